@@ -1,0 +1,139 @@
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class WallClock;
+
+enum class PrefKind { Int, Float, String };
+
+// "int", "float" or "string": the kind column of the database and the driver's output.
+std::string_view PrefKindName(PrefKind kind);
+
+struct PrefEntry {
+    std::string key;
+    PrefKind kind = PrefKind::Int;
+    std::string value;  // raw text: decimal int, shortest round-trip float, or the string itself
+};
+
+// Persistent key-value store: one SQLite row per key, a typed value per row; writing another kind
+// under a key replaces it. Every write outside a batch is a committed transaction before the call
+// returns, so killing the process loses nothing that was written. Reads come from memory.
+//
+// Errors never throw: they go to the error callback and the store carries on. A failed write
+// leaves the key as it was, in memory and on disk. A file that cannot be opened as a healthy
+// database is moved aside, never overwritten, and the store starts empty.
+//
+// Main thread only. Nothing else should write the file while a store has it open: the in-memory
+// copy is read once, at open.
+class PlayerPrefs {
+public:
+    using ErrorLog = std::function<void(const std::string&)>;
+
+    // clock (may be null: system time) only stamps the name of a file moved aside.
+    PlayerPrefs(std::filesystem::path file, ErrorLog onError, const WallClock* clock = nullptr);
+    ~PlayerPrefs();
+    PlayerPrefs(const PlayerPrefs&) = delete;
+    PlayerPrefs& operator=(const PlayerPrefs&) = delete;
+
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    // A missing key, or one holding another kind, reads as the default.
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Makes everything committed so far survive power loss, not only a crash of the process.
+    // Writes of a batch still open are not covered.
+    void Save();
+
+    // Every write fully synced to disk before it returns; slower, off by default.
+    void SetSyncEveryWrite(bool on);
+    bool SyncEveryWrite() const { return syncEveryWrite_; }
+
+    // Sorted by key.
+    std::vector<PrefEntry> Keys() const;
+    std::optional<PrefEntry> Entry(std::string_view key) const;
+
+    // Writes between Begin and End commit as one transaction; nested batches fold into the
+    // outermost. Reads inside a batch see its writes. If the batch cannot commit, every write of
+    // it is undone in memory too.
+    void BeginBatch();
+    void EndBatch() { EndBatch(true); }
+
+    // Commits at scope exit, or rolls back when the scope is left by an exception.
+    // Must not outlive its store.
+    class [[nodiscard]] Batch {
+    public:
+        explicit Batch(PlayerPrefs& prefs)
+            : prefs_(prefs), exceptions_(std::uncaught_exceptions()) {
+            prefs_.BeginBatch();
+        }
+        ~Batch() { prefs_.EndBatch(std::uncaught_exceptions() == exceptions_); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PlayerPrefs& prefs_;
+        int exceptions_;
+    };
+
+    const std::filesystem::path& Path() const { return path_; }
+    // False when the file could not be used at all and the store lives in memory only.
+    bool Persistent() const { return persistent_; }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    using Cache = std::map<std::string, Value, std::less<>>;
+
+    enum class OpenResult { Ok, Unusable, Failed };
+
+    void Open();
+    OpenResult TryOpen(const std::string& target, std::string& error);
+    void Close();
+    std::optional<std::filesystem::path> MoveAside(std::string& error);
+    void Write(std::string_view key, Value value);
+    bool Exec(const char* sql, std::string& error);
+    bool Step(sqlite3_stmt* stmt, std::string& error);
+    void Fail(const std::string& what, const std::string& error);
+    void EndBatch(bool commit);
+    void Log(const std::string& message) const;
+    static PrefEntry MakeEntry(const std::string& key, const Value& value);
+
+    std::filesystem::path path_;
+    ErrorLog onError_;
+    const WallClock* clock_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* put_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+    Cache cache_;
+    bool persistent_ = false;
+    bool syncEveryWrite_ = false;
+
+    int batchDepth_ = 0;
+    bool batchFailed_ = false;     // an error: logged, rolled back
+    bool batchCancelled_ = false;  // left by an exception: rolled back quietly
+    size_t batchWrites_ = 0;
+    Cache batchUndo_;  // the cache as it was when the outermost batch began
+};
+
+}  // namespace engine

@@ -1,0 +1,550 @@
+#include "engine/Engine.hpp"
+
+#include <algorithm>
+
+#include "engine/PlayerPrefs.hpp"
+
+namespace engine {
+
+namespace {
+thread_local Engine* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) const {
+    auto it = factories_.find(name);
+    if (it == factories_.end()) return nullptr;
+    return it->second();
+}
+
+Engine::Engine(EngineConfig config)
+    : random(config.seed), scenes(*this), config_(std::move(config)) {
+    wallClock_ = config_.wallClock ? config_.wallClock : std::make_shared<SystemWallClock>();
+    resources.root = config_.contentDir;
+    application.persistentDataPath = config_.dataDir;
+    application.systemLanguage = config_.systemLanguage;
+    scenes.persistent_->name_ = "DontDestroyOnLoad";
+    scenes.persistent_->loaded_ = true;
+    if (!g_current) g_current = this;
+}
+
+Engine::~Engine() {
+    Scope scope(*this);
+    // Tear down as an unload would, so destroy hooks see a whole engine.
+    if (scenes.active_) {
+        std::vector<GameObject*> roots;
+        for (auto& r : scenes.active_->roots_) roots.push_back(r.get());
+        for (auto* r : roots) DestroyNow(*r);
+    }
+    {
+        std::vector<GameObject*> roots;
+        for (auto& r : scenes.persistent_->roots_) roots.push_back(r.get());
+        for (auto* r : roots) DestroyNow(*r);
+    }
+    for (auto& e : routines_)
+        if (e->handle) e->handle.destroy();
+    routines_.clear();
+    services_.clear();
+    prefs_.reset();
+    if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::Current() { return *g_current; }
+Engine* Engine::TryCurrent() { return g_current; }
+Engine::Scope::Scope(Engine& e) : previous_(g_current) { g_current = &e; }
+Engine::Scope::~Scope() { g_current = previous_; }
+
+PlayerPrefs& Engine::prefs() {
+    if (!prefs_) {
+        std::error_code ec;
+        std::filesystem::create_directories(config_.dataDir, ec);
+        prefs_ = std::make_unique<PlayerPrefs>((config_.dataDir / "prefs.db").string(),
+                                               [](const std::string& m) { Debug::LogError(m); });
+    }
+    return *prefs_;
+}
+
+void Engine::AddBeforeFirstSceneHook(std::function<void(Engine&)> hook) {
+    beforeFirstScene_.push_back(std::move(hook));
+}
+
+// ---- objects -------------------------------------------------------------------------------
+
+GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
+    if (parent) {
+        auto obj = std::unique_ptr<GameObject>(new GameObject());
+        GameObject& ref = *obj;
+        ref.name_ = name;
+        ref.engine_ = this;
+        ref.scene_ = parent->scene_;
+        ref.parent_ = parent;
+        ref.transform.owner_ = &ref;
+        ref.activeInHierarchy_ = parent->activeInHierarchy_;
+        parent->children_.push_back(std::move(obj));
+        return ref;
+    }
+    if (!scenes.active_) scenes.CreateScene("Untitled");
+    return CreateObjectIn(*scenes.active_, name);
+}
+
+GameObject& Engine::CreateObjectIn(Scene& scene, const std::string& name) {
+    auto obj = std::unique_ptr<GameObject>(new GameObject());
+    GameObject& ref = *obj;
+    ref.name_ = name;
+    ref.engine_ = this;
+    ref.scene_ = &scene;
+    ref.transform.owner_ = &ref;
+    scene.roots_.push_back(std::move(obj));
+    return ref;
+}
+
+void Engine::Register(Component& c) {
+    c.slot_ = behaviours_.size();
+    behaviours_.push_back(&c);
+}
+
+void Engine::Wake(Component& c) {
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (!c.started_) pendingStart_.push_back(&c);
+    }
+    if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.enabledCalled_ &&
+        !c.destroyPending_)
+        EnableHook(c);
+}
+
+void Engine::EnableHook(Component& c) {
+    c.enabledCalled_ = true;
+    c.OnEnable();
+}
+
+void Engine::DisableHook(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    c.OnDisable();
+}
+
+void Engine::WakeScene(Scene& scene) {
+    std::vector<Component*> all;
+    scene.ForEach([&](GameObject& g) {
+        if (!g.activeInHierarchy()) return;
+        for (auto& c : g.components_) all.push_back(c.get());
+    });
+    for (Component* c : all) Wake(*c);
+}
+
+void Engine::SetActiveState(GameObject& object, bool nowActive) {
+    // Collect first: hooks may change the hierarchy.
+    std::vector<Handle<Component>> comps;
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        for (auto& c : g.components_) comps.emplace_back(c.get());
+        for (auto& ch : g.children_)
+            if (ch->activeSelf_) walk(*ch);
+    };
+    walk(object);
+    for (auto& h : comps) {
+        Component* c = h.Get();
+        if (!c || c->destroyPending_) continue;
+        if (nowActive) {
+            if (wakeSuspended_ == 0) Wake(*c);
+        } else {
+            DisableHook(*c);
+            StopRoutinesOf(*c);
+        }
+    }
+}
+
+void Engine::Destroy(GameObject* object) {
+    if (!object || object->destroyPending_) return;
+    object->destroyPending_ = true;
+    destroyQueue_.emplace_back(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyPending_) return;
+    component->destroyPending_ = true;
+    destroyComponentQueue_.emplace_back(component);
+}
+
+void Engine::DestroyImmediate(GameObject* object) {
+    if (object) DestroyNow(*object);
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    DisableHook(c);
+    StopRoutinesOf(c);
+    if (c.awoken_) c.OnDestroy();
+    if (c.slot_ < behaviours_.size() && behaviours_[c.slot_] == &c) behaviours_[c.slot_] = nullptr;
+    std::erase(pendingStart_, &c);
+}
+
+void Engine::DestroyNow(GameObject& object) {
+    Handle<GameObject> self(&object);
+    object.destroyPending_ = true;
+    std::vector<GameObject*> subtree;
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        subtree.push_back(&g);
+        g.destroyPending_ = true;
+        for (auto& ch : g.children_) walk(*ch);
+    };
+    walk(object);
+    for (GameObject* g : subtree)
+        for (auto& c : g->components_) {
+            DisableHook(*c);
+            StopRoutinesOf(*c);
+        }
+    for (GameObject* g : subtree)
+        for (auto& c : g->components_) {
+            c->destroyPending_ = true;
+            if (c->awoken_) {
+                c->awoken_ = false;
+                c->OnDestroy();
+            }
+            if (c->slot_ < behaviours_.size() && behaviours_[c->slot_] == c.get())
+                behaviours_[c->slot_] = nullptr;
+            std::erase(pendingStart_, c.get());
+        }
+    for (auto& s : services_)
+        for (GameObject* g : subtree) s->OnObjectDestroyed(*g);
+    if (!self) return;  // a hook destroyed it already
+    std::unique_ptr<GameObject> owned;
+    auto take = [&](std::vector<std::unique_ptr<GameObject>>& list) {
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->get() == &object) {
+                owned = std::move(*it);
+                list.erase(it);
+                return;
+            }
+    };
+    if (object.parent_)
+        take(object.parent_->children_);
+    else if (object.scene_)
+        take(object.scene_->roots_);
+    owned.reset();
+}
+
+void Engine::FlushDestroys() {
+    while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
+        auto objects = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& h : objects)
+            if (GameObject* g = h.Get()) DestroyNow(*g);
+        auto comps = std::move(destroyComponentQueue_);
+        destroyComponentQueue_.clear();
+        for (auto& h : comps) {
+            Component* c = h.Get();
+            if (!c) continue;
+            DestroyComponentNow(*c);
+            auto& list = c->gameObject_->components_;
+            for (auto it = list.begin(); it != list.end(); ++it)
+                if (it->get() == c) {
+                    auto owned = std::move(*it);
+                    list.erase(it);
+                    break;
+                }
+        }
+    }
+    if (behaviours_.size() > 64) {
+        size_t live = 0;
+        for (auto* c : behaviours_) live += c != nullptr;
+        if (live * 2 < behaviours_.size()) {
+            std::erase(behaviours_, nullptr);
+            for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+        }
+    }
+}
+
+void Engine::DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    if (root->scene_ == scenes.persistent_.get()) return;
+    std::unique_ptr<GameObject> owned;
+    auto& list = root->scene_->roots_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == root) {
+            owned = std::move(*it);
+            list.erase(it);
+            break;
+        }
+    if (!owned) return;
+    Scene* target = scenes.persistent_.get();
+    std::function<void(GameObject&)> setScene = [&](GameObject& g) {
+        g.scene_ = target;
+        for (auto& c : g.children_) setScene(*c);
+    };
+    setScene(*owned);
+    target->roots_.push_back(std::move(owned));
+}
+
+GameObject* Engine::Find(const std::string& pathSuffix) const {
+    for (Scene* s : scenes.loadedScenes())
+        if (GameObject* g = s->Find(pathSuffix)) return g;
+    return nullptr;
+}
+
+void Engine::ForEachLive(const std::function<void(Component&)>& fn) {
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->awoken_ && !c->destroyPending_) fn(*c);
+    }
+}
+
+// ---- routines ------------------------------------------------------------------------------
+
+RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
+    if (!owner.gameObject().activeInHierarchy() || owner.destroyPending_) {
+        Debug::LogWarning("Coroutine couldn't be started because the game object '" +
+                          owner.gameObject().name() + "' is inactive!");
+        return {};
+    }
+    auto h = routine.Release();
+    if (!h) return {};
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = nextRoutineId_++;
+    entry->owner = &owner;
+    entry->handle = h;
+    RoutineEntry& e = *entry;
+    routines_.push_back(std::move(entry));
+    owner.routineCount_++;
+    const RoutineHandle result{e.id};
+    Resume(e);
+    return result;
+}
+
+void Engine::Resume(RoutineEntry& e) {
+    // `e` stays valid: entries are only erased in the compaction below, never while running.
+    e.running = true;
+    e.lastFrame = time.frameCount;
+    auto h = e.handle;
+    h.promise().wait = WaitKind::None;
+    h.resume();
+    e.running = false;
+    if (h.promise().error) {
+        try {
+            std::rethrow_exception(h.promise().error);
+        } catch (const std::exception& ex) {
+            Debug::LogException(std::string("Exception in a routine: ") + ex.what());
+        } catch (...) {
+            Debug::LogException("Exception in a routine");
+        }
+        h.promise().error = nullptr;
+        e.stopped = true;
+    }
+    if (h.done()) e.finished = true;
+    if (e.finished || e.stopped) {
+        if (e.handle) {
+            e.handle.destroy();
+            e.handle = {};
+        }
+        if (e.owner && !e.stopped) e.owner->routineCount_--;
+        e.stopped = true;
+        e.owner = nullptr;
+        return;
+    }
+    e.kind = h.promise().wait;
+    if (e.kind == WaitKind::None) e.kind = WaitKind::Frame;  // a bare co_await of something else
+    if (e.kind == WaitKind::Seconds) e.wakeAt = timeD_ + h.promise().seconds;
+    if (e.kind == WaitKind::SecondsRealtime) e.wakeAt = unscaledD_ + h.promise().seconds;
+}
+
+void Engine::StopRoutine(RoutineHandle handle) {
+    for (auto& e : routines_) {
+        if (e->id != handle.id || e->stopped) continue;
+        if (e->owner) e->owner->routineCount_--;
+        e->owner = nullptr;
+        e->stopped = true;
+        if (!e->running && e->handle) {
+            e->handle.destroy();
+            e->handle = {};
+        }
+    }
+}
+
+bool Engine::RoutineRunning(RoutineHandle handle) const {
+    if (!handle) return false;
+    for (auto& e : routines_)
+        if (e->id == handle.id) return !e->stopped;
+    return false;
+}
+
+void Engine::StopRoutinesOf(const Component& c) {
+    if (c.routineCount_ == 0) return;
+    for (auto& e : routines_) {
+        if (e->owner != &c || e->stopped) continue;
+        e->owner = nullptr;
+        e->stopped = true;
+        if (!e->running && e->handle) {
+            e->handle.destroy();
+            e->handle = {};
+        }
+    }
+    const_cast<Component&>(c).routineCount_ = 0;
+}
+
+void Engine::RunRoutines(WaitKind kind) {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
+        if (e->stopped || e->running || e->kind != kind) continue;
+        bool ready = false;
+        switch (kind) {
+            case WaitKind::Frame:
+                ready = e->lastFrame != time.frameCount;
+                break;
+            case WaitKind::Seconds:
+                ready = e->lastFrame != time.frameCount && timeD_ + kTimeEpsilon >= e->wakeAt;
+                break;
+            case WaitKind::SecondsRealtime:
+                ready = e->lastFrame != time.frameCount && unscaledD_ + kTimeEpsilon >= e->wakeAt;
+                break;
+            case WaitKind::Until:
+                ready = e->lastFrame != time.frameCount && e->handle.promise().until &&
+                        e->handle.promise().until();
+                break;
+            case WaitKind::FixedStep:
+            case WaitKind::EndOfFrame:
+                ready = true;
+                break;
+            case WaitKind::None:
+                break;
+        }
+        if (ready) Resume(*e);
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
+        return e->stopped && !e->running && !e->handle;
+    });
+}
+
+void Engine::RunInvokes() {
+    const size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        InvokeEntry* e = invokes_[i].get();
+        if (e->cancelled || e->frame == time.frameCount) continue;
+        if (timeD_ + kTimeEpsilon < e->wakeAt) continue;
+        e->cancelled = true;
+        auto call = std::move(e->call);
+        if (call) call();
+    }
+    std::erase_if(invokes_, [](const std::unique_ptr<InvokeEntry>& e) { return e->cancelled; });
+}
+
+// ---- frame ---------------------------------------------------------------------------------
+
+void Engine::RunStarts() {
+    while (!pendingStart_.empty()) {
+        auto batch = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (Component* c : batch) {
+            if (c->started_ || c->destroyPending_) continue;
+            if (!c->enabled_ || !c->gameObject().activeInHierarchy()) {
+                pendingStart_.push_back(c);  // starts once it is enabled
+                continue;
+            }
+            c->started_ = true;
+            c->Start();
+        }
+        // Starts that stay pending are not retried in this pass.
+        bool progress = false;
+        for (Component* c : pendingStart_)
+            if (!c->started_ && c->enabled_ && c->gameObject().activeInHierarchy() &&
+                !c->destroyPending_)
+                progress = true;
+        if (!progress) break;
+    }
+}
+
+void Engine::FirstFrame() {
+    started_ = true;
+    // Just after creation at start-up the platform reports no pause and focus.
+    ForEachLive([](Component& c) { c.OnApplicationPause(false); });
+    ForEachLive([](Component& c) { c.OnApplicationFocus(true); });
+}
+
+void Engine::Frame(float unscaledDelta) {
+    Scope scope(*this);
+    if (quitRequested_) return;
+    time.frameCount++;
+    time.unscaledDeltaTime = unscaledDelta;
+    time.deltaTime = unscaledDelta * time.timeScale;
+    unscaledD_ += unscaledDelta;
+    timeD_ += double(time.deltaTime);
+    time.unscaledTime = float(unscaledD_);
+    time.time = float(timeD_);
+    time.realtimeSinceStartup = unscaledD_;
+
+    mainThread.Drain();
+    RunStarts();
+    if (!started_) FirstFrame();
+
+    fixedAccumulator_ += double(time.deltaTime);
+    const double step = time.fixedDeltaTime;
+    while (fixedAccumulator_ + kTimeEpsilon >= step) {
+        fixedAccumulator_ -= step;
+        time.fixedTime += time.fixedDeltaTime;
+        time.inFixedStep = true;
+        ForEachLive([](Component& c) {
+            if (c.started_ && c.enabled_ && c.gameObject().activeInHierarchy()) c.FixedUpdate();
+        });
+        for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnFixedStep();
+        RunRoutines(WaitKind::FixedStep);
+        time.inFixedStep = false;
+    }
+
+    RunStarts();
+    ForEachLive([](Component& c) {
+        if (c.started_ && c.enabled_ && c.gameObject().activeInHierarchy()) c.Update();
+    });
+    RunRoutines(WaitKind::Frame);
+    RunRoutines(WaitKind::Seconds);
+    RunRoutines(WaitKind::SecondsRealtime);
+    RunRoutines(WaitKind::Until);
+    RunInvokes();
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnUpdate();
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnAnimation();
+    ForEachLive([](Component& c) {
+        if (c.started_ && c.enabled_ && c.gameObject().activeInHierarchy()) c.LateUpdate();
+    });
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnLateUpdate();
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnRender();
+    RunRoutines(WaitKind::EndOfFrame);
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnEndOfFrame();
+    FlushDestroys();
+    scenes.Step();
+}
+
+void Engine::RunFor(double seconds, float frame) {
+    const auto frames = int64_t(seconds / frame + 0.5);
+    for (int64_t i = 0; i < frames && !quitRequested_; ++i) Frame(frame);
+}
+
+// ---- application ---------------------------------------------------------------------------
+
+void Engine::SetPause(bool paused) {
+    Scope scope(*this);
+    paused_ = paused;
+    ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void Engine::SetFocus(bool focused) {
+    Scope scope(*this);
+    focused_ = focused;
+    ForEachLive([focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+void Engine::Quit() {
+    Scope scope(*this);
+    if (quitting_) return;
+    quitting_ = true;
+    ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+    beforeSceneChange.Raise();
+    for (Scene* s : scenes.loadedScenes()) {
+        std::vector<GameObject*> roots;
+        for (auto& r : s->roots_) roots.push_back(r.get());
+        for (auto* r : roots) DestroyNow(*r);
+    }
+    quitRequested_ = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,237 @@
+#include "engine/Prefab.hpp"
+
+#include "engine/Engine.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxTemplateDepth = 16;
+
+std::string NodeName(const Json& node) {
+    auto it = node.find("name");
+    return it != node.end() && it->is_string() ? it->get<std::string>() : std::string("<unnamed>");
+}
+
+void MergeComponents(Json& base, const Json& overrides, const std::string& file,
+                     const std::string& object) {
+    if (!overrides.is_array()) throw ContentError(file, object, "components", "expected an array");
+    if (!base.is_array()) base = Json::array();
+    for (const auto& c : overrides) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+            throw ContentError(file, object, "components", "each component needs a \"type\"");
+        bool merged = false;
+        for (auto& b : base)
+            if (b["type"] == c["type"]) {
+                for (auto& [k, v] : c.items()) b[k] = v;
+                merged = true;
+                break;
+            }
+        if (!merged) base.push_back(c);
+    }
+}
+
+class TreeResolver : public ReferenceResolver {
+public:
+    TreeResolver(Engine& e, Scene& s, GameObject* root) : engine_(e), scene_(s), root_(root) {}
+    GameObject* FindObject(const std::string& path) const override {
+        if (root_) {
+            // Paths inside the new tree start with its root's name.
+            if (path == root_->name()) return root_;
+            const std::string prefix = root_->name() + "/";
+            if (path.rfind(prefix, 0) == 0)
+                if (GameObject* g = root_->FindChild(path.substr(prefix.size()))) return g;
+            if (GameObject* g = FindBelow(*root_, path)) return g;
+        }
+        if (GameObject* g = scene_.Find(path)) return g;
+        return engine_.Find(path);
+    }
+
+private:
+    static GameObject* FindBelow(GameObject& g, const std::string& suffix) {
+        const std::string p = g.Path();
+        if (p.size() >= suffix.size() &&
+            p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            (p.size() == suffix.size() || p[p.size() - suffix.size() - 1] == '/'))
+            return &g;
+        for (auto& c : g.children())
+            if (GameObject* f = FindBelow(*c, suffix)) return f;
+        return nullptr;
+    }
+    Engine& engine_;
+    Scene& scene_;
+    GameObject* root_;
+};
+
+using Fixups = std::vector<std::function<void(const ReferenceResolver&)>>;
+
+GameObject& BuildNode(Engine& engine, Scene& scene, GameObject* parent, const Json& node,
+                      const std::string& file, Fixups& fixups, GameObject** created = nullptr) {
+    const std::string name = NodeName(node);
+    GameObject& g = parent ? engine.CreateObject(name, parent) : engine.CreateObjectIn(scene, name);
+    if (created) *created = &g;
+    Archive a = Archive::ForLoad(node, file, name, &fixups);
+    bool active = true;
+    a("active", active);
+    a("position", g.transform.localPosition);
+    a("scale", g.transform.localScale);
+    a("rotation", g.transform.localRotationZ);
+    if (auto it = node.find("components"); it != node.end()) {
+        if (!it->is_array()) throw ContentError(file, name, "components", "expected an array");
+        for (const auto& c : *it) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                throw ContentError(file, name, "components", "each component needs a \"type\"");
+            const std::string type = c["type"].get<std::string>();
+            Component* comp = g.AddComponent(type);
+            if (!comp)
+                throw ContentError(file, name, "components",
+                                   "unknown component type \"" + type + "\"");
+            Archive ca = Archive::ForLoad(c, file, name + "." + type, &fixups);
+            comp->Serialize(ca);
+            bool enabled = true;
+            ca("enabled", enabled);
+            if (!enabled) comp->SetEnabled(false);
+        }
+    }
+    if (auto it = node.find("children"); it != node.end()) {
+        if (!it->is_array()) throw ContentError(file, name, "children", "expected an array");
+        for (const auto& child : *it) {
+            if (!child.is_object()) throw ContentError(file, name, "children", "expected objects");
+            BuildNode(engine, scene, &g, child, file, fixups);
+        }
+    }
+    if (!active) g.SetActive(false);
+    return g;
+}
+
+}  // namespace
+
+Json Prefab::Expand(Engine& engine, const Json& node, const std::string& file, int depth) {
+    if (!node.is_object()) throw ContentError(file, "", "", "an object node must be a JSON object");
+    if (depth > kMaxTemplateDepth)
+        throw ContentError(file, NodeName(node), "template", "templates nest too deeply");
+    Json out;
+    if (auto it = node.find("template"); it != node.end()) {
+        if (!it->is_string())
+            throw ContentError(file, NodeName(node), "template", "expected a template path");
+        const std::string path = it->get<std::string>();
+        if (!engine.resources.Exists(path))
+            throw ContentError(file, NodeName(node), "template",
+                               "no template \"" + path + "\" in the content folder");
+        out = Expand(engine, engine.resources.LoadJson(path), path + ".json", depth + 1);
+        for (auto& [k, v] : node.items()) {
+            if (k == "template") continue;
+            if (k == "components")
+                MergeComponents(out["components"], v, file, NodeName(node));
+            else if (k == "children") {
+                if (!v.is_array()) throw ContentError(file, NodeName(node), k, "expected an array");
+                for (auto& c : v) out["children"].push_back(Expand(engine, c, file, depth + 1));
+            } else
+                out[k] = v;
+        }
+        return out;
+    }
+    out = node;
+    if (auto it = node.find("children"); it != node.end() && it->is_array()) {
+        Json kids = Json::array();
+        for (auto& c : *it) kids.push_back(Expand(engine, c, file, depth + 1));
+        out["children"] = std::move(kids);
+    }
+    return out;
+}
+
+GameObject& Prefab::Build(Engine& engine, Scene& scene, GameObject* parent, const Json& node,
+                          const std::string& file) {
+    Fixups fixups;
+    // Wake nothing until the whole tree exists and its references are set.
+    engine.wakeSuspended_++;
+    GameObject* root = nullptr;
+    try {
+        BuildNode(engine, scene, parent, node, file, fixups, &root);
+        TreeResolver resolver(engine, scene, root);
+        for (auto& f : fixups) f(resolver);
+    } catch (...) {
+        engine.wakeSuspended_--;
+        if (root) engine.DestroyNow(*root);
+        throw;
+    }
+    engine.wakeSuspended_--;
+    if (engine.wakeSuspended_ == 0 && root->activeInHierarchy()) {
+        std::vector<Component*> all;
+        std::function<void(GameObject&)> walk = [&](GameObject& g) {
+            if (!g.activeInHierarchy()) return;
+            for (auto& c : g.components()) all.push_back(c.get());
+            for (auto& ch : g.children()) walk(*ch);
+        };
+        walk(*root);
+        Handle<GameObject> alive(root);
+        for (Component* c : all) engine.Wake(*c);
+        (void)alive;
+    }
+    return *root;
+}
+
+GameObject& Prefab::Instantiate(Engine& engine, const std::string& templatePath,
+                                GameObject* parent, std::optional<Vec3> position) {
+    Json node = Json::object();
+    node["template"] = templatePath;
+    Json expanded = Expand(engine, node, templatePath + ".json");
+    if (position) expanded["position"] = Json::array({position->x, position->y, position->z});
+    Scene* scene = parent ? parent->scene() : engine.scenes.activeScene();
+    if (!scene) scene = &engine.scenes.CreateScene("Untitled");
+    return Build(engine, *scene, parent, expanded, templatePath + ".json");
+}
+
+Json Prefab::SaveComponent(Component& component, const GameObject* root) {
+    Json out = Json::object();
+    Archive a = Archive::ForSave(out, root);
+    component.Serialize(a);
+    return out;
+}
+
+Json Prefab::Save(const GameObject& object, const GameObject* root) {
+    Json node = Json::object();
+    node["name"] = object.name();
+    node["active"] = object.activeSelf();
+    const auto& t = object.transform;
+    node["position"] = Json::array({t.localPosition.x, t.localPosition.y, t.localPosition.z});
+    node["scale"] = Json::array({t.localScale.x, t.localScale.y, t.localScale.z});
+    node["rotation"] = t.localRotationZ;
+    Json comps = Json::array();
+    for (auto& c : object.components()) {
+        Json cj = Json::object();
+        cj["type"] = c->TypeName();
+        cj["enabled"] = c->enabled();
+        const Json fields = SaveComponent(*c, root);
+        for (auto& [k, v] : fields.items()) cj[k] = v;
+        comps.push_back(std::move(cj));
+    }
+    node["components"] = std::move(comps);
+    Json kids = Json::array();
+    for (auto& ch : object.children())
+        if (!ch->destroyPending()) kids.push_back(Save(*ch, root));
+    node["children"] = std::move(kids);
+    return node;
+}
+
+GameObject& Prefab::Clone(GameObject& original, GameObject* parent) {
+    Engine& engine = original.engine();
+    Json node = Save(original, &original);
+    Scene* scene = parent ? parent->scene() : original.scene();
+    GameObject& copy = Build(engine, *scene, parent, node, "clone of " + original.name());
+    return copy;
+}
+
+std::function<void(Scene&)> Prefab::PrepareScene(Engine& engine, const std::string& file) {
+    const Json& doc = engine.resources.LoadJson(file);
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+        throw ContentError(file, "", "objects", "a scene needs an array \"objects\"");
+    auto nodes = std::make_shared<std::vector<Json>>();
+    for (const auto& n : doc["objects"]) nodes->push_back(Expand(engine, n, file));
+    Engine* e = &engine;
+    return [e, nodes, file](Scene& scene) {
+        for (const auto& n : *nodes) Build(*e, scene, nullptr, n, file);
+    };
+}
+
+}  // namespace engine

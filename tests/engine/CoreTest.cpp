@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Engine.hpp"
+#include "engine/Prefab.hpp"
+
+using namespace engine;
+
+namespace {
+
+// Records every lifecycle call with its object's name.
+std::vector<std::string>* g_log = nullptr;
+
+class Probe : public Component {
+public:
+    RR_COMPONENT(Probe)
+    std::string tag;
+    Handle<GameObject> other;
+    int value = 0;
+    void Serialize(Archive& a) override {
+        a("tag", tag);
+        a("other", other);
+        a("value", value);
+    }
+    void Say(const std::string& what) {
+        if (g_log) g_log->push_back(gameObject().name() + "." + what);
+    }
+
+protected:
+    void Awake() override { Say("Awake"); }
+    void OnEnable() override { Say("OnEnable"); }
+    void Start() override { Say("Start"); }
+    void Update() override { Say("Update"); }
+    void OnDisable() override { Say("OnDisable"); }
+    void OnDestroy() override { Say("OnDestroy"); }
+    void OnApplicationQuit() override { Say("Quit"); }
+};
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log = &log;
+        engine.registry.Register<Probe>("Probe");
+        engine.scenes.CreateScene("Test");
+    }
+    void TearDown() override { g_log = nullptr; }
+    std::vector<std::string> log;
+    Engine engine;
+    Engine::Scope scope{engine};
+};
+
+TEST_F(CoreTest, LifecycleOrderForRuntimeObjects) {
+    auto& a = engine.CreateObject("A");
+    a.AddComponent<Probe>();
+    EXPECT_EQ(log, (std::vector<std::string>{"A.Awake", "A.OnEnable"}));
+    log.clear();
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.Start", "A.Update"}));
+    log.clear();
+    a.SetActive(false);
+    a.SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.OnDisable", "A.OnEnable"}));
+    log.clear();
+    engine.Destroy(&a);
+    EXPECT_TRUE(log.empty()) << "destroy waits for the end of the frame";
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.Update", "A.OnDisable", "A.OnDestroy"}));
+}
+
+TEST_F(CoreTest, InactiveObjectWakesOnFirstActivationAndChildrenFollowParents) {
+    auto& parent = engine.CreateObject("P");
+    auto& child = engine.CreateObject("C", &parent);
+    parent.SetActive(false);
+    child.AddComponent<Probe>();
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_FALSE(child.activeInHierarchy());
+    parent.SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"C.Awake", "C.OnEnable"}));
+}
+
+TEST_F(CoreTest, HandlesTestFalseAfterDestroy) {
+    auto& a = engine.CreateObject("A");
+    auto* p = a.AddComponent<Probe>();
+    Handle<GameObject> ho(&a);
+    Handle<Probe> hp(p);
+    Handle<Component> hc = hp;
+    engine.Destroy(&a);
+    EXPECT_TRUE(ho) << "still there until the end of the frame";
+    engine.Frame(1.0f / 60);
+    EXPECT_FALSE(ho);
+    EXPECT_FALSE(hp);
+    EXPECT_FALSE(hc);
+    EXPECT_EQ(hp.Get(), nullptr);
+}
+
+TEST_F(CoreTest, QuitReachesEveryObjectBeforeDestroyHooks) {
+    engine.CreateObject("A").AddComponent<Probe>();
+    engine.CreateObject("B").AddComponent<Probe>();
+    engine.Frame(1.0f / 60);
+    log.clear();
+    engine.Quit();
+    EXPECT_EQ(log, (std::vector<std::string>{"A.Quit", "B.Quit", "A.OnDisable", "A.OnDestroy",
+                                             "B.OnDisable", "B.OnDestroy"}));
+    EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST(EventTest, HandlersRunInOrderAndMayUnsubscribeDuringRaise) {
+    Event<int> ev;
+    std::vector<std::string> calls;
+    Subscription second;
+    Subscription first = ev.Subscribe([&](int v) {
+        calls.push_back("first" + std::to_string(v));
+        second.Reset();  // removes a later handler during the raise
+    });
+    second = ev.Subscribe([&](int) { calls.push_back("second"); });
+    Subscription third;
+    Subscription adder = ev.Subscribe([&](int) {
+        if (!third.Active()) third = ev.Subscribe([&](int) { calls.push_back("third"); });
+    });
+    ev.Raise(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first1"}));
+    ev.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first1", "first2", "third"}));
+    {
+        Subscription scoped = ev.Subscribe([&](int) { calls.push_back("scoped"); });
+    }
+    calls.clear();
+    ev.Raise(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first3", "third"}));
+}
+
+TEST(EventTest, SubscriptionOutlivingItsEventIsHarmless) {
+    Subscription s;
+    {
+        Event<> ev;
+        s = ev.Subscribe([] {});
+    }
+    s.Reset();
+    EXPECT_FALSE(s.Active());
+}
+
+TEST_F(CoreTest, ConnectedHandlerDiesWithItsOwner) {
+    Event<> ev;
+    auto& a = engine.CreateObject("A");
+    auto* p = a.AddComponent<Probe>();
+    int calls = 0;
+    ev.Connect(*p, [&] { ++calls; });
+    ev.Raise();
+    engine.Destroy(&a);
+    engine.Frame(1.0f / 60);
+    ev.Raise();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ev.Count(), 0u);
+}
+
+// ---- routines ----------------------------------------------------------------------------
+
+Routine Steps(std::vector<std::string>& out, Engine& e) {
+    out.push_back("first@" + std::to_string(e.time.frameCount));
+    co_await WaitFrame();
+    out.push_back("frame@" + std::to_string(e.time.frameCount));
+    co_await WaitForSeconds(0.1);
+    out.push_back("seconds@" + std::to_string(e.time.frameCount));
+    co_await WaitForEndOfFrame();
+    out.push_back("eof@" + std::to_string(e.time.frameCount));
+    co_await WaitForFixedUpdate();
+    out.push_back("fixed@" + std::to_string(e.time.frameCount));
+}
+
+TEST_F(CoreTest, RoutineRunsFirstStepAtOnceThenWaits) {
+    auto& a = engine.CreateObject("A");
+    auto* p = a.AddComponent<Probe>();
+    std::vector<std::string> out;
+    auto h = p->StartCoroutine(Steps(out, engine));
+    EXPECT_EQ(out, (std::vector<std::string>{"first@0"}));
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(out.back(), "frame@1");
+    // 0.1 s at 1/60 s a frame: six frames later.
+    for (int i = 0; i < 6; ++i) engine.Frame(1.0f / 60);
+    EXPECT_EQ(out[2], "seconds@7");
+    EXPECT_EQ(out[3], "eof@7") << "end of frame comes in the same frame";
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(out.back(), "fixed@8");
+    EXPECT_FALSE(p->IsRunning(h));
+}
+
+Routine Forever(int& count) {
+    for (;;) {
+        ++count;
+        co_await WaitFrame();
+    }
+}
+
+TEST_F(CoreTest, RoutinesEndOnStopDestroyAndDeactivationButNotOnDisable) {
+    auto& a = engine.CreateObject("A");
+    auto* p = a.AddComponent<Probe>();
+    int n = 0;
+    p->StartCoroutine(Forever(n));
+    p->SetEnabled(false);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(n, 2) << "disabling the component leaves its routines running";
+    a.SetActive(false);
+    engine.Frame(1.0f / 60);
+    a.SetActive(true);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(n, 2) << "deactivation ends it for good";
+
+    int m = 0;
+    auto h = p->StartCoroutine(Forever(m));
+    p->StopCoroutine(h);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(m, 1);
+
+    int k = 0;
+    p->StartCoroutine(Forever(k));
+    engine.Destroy(&a);
+    engine.Frame(1.0f / 60);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(k, 2);
+}
+
+TEST_F(CoreTest, StartingOnInactiveObjectIsRefused) {
+    auto& a = engine.CreateObject("A");
+    auto* p = a.AddComponent<Probe>();
+    a.SetActive(false);
+    int n = 0;
+    std::vector<std::string> warnings;
+    auto sub = engine.log.logMessageReceived.Subscribe(
+        [&](const std::string& m, const std::string&, LogType t) {
+            if (t == LogType::Warning) warnings.push_back(m);
+        });
+    EXPECT_FALSE(p->StartCoroutine(Forever(n)));
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST_F(CoreTest, TimeScaleZeroFreezesScaledWaitsAndInvokesButNotRealtime) {
+    auto& a = engine.CreateObject("A");
+    auto* p = a.AddComponent<Probe>();
+    bool scaled = false, real = false, invoked = false;
+    p->StartCoroutine([](bool& flag) -> Routine {
+        co_await WaitForSeconds(0.5);
+        flag = true;
+    }(scaled));
+    p->StartCoroutine([](bool& flag) -> Routine {
+        co_await WaitForSecondsRealtime(0.5);
+        flag = true;
+    }(real));
+    p->Invoke("Later", 0.5f, [&] { invoked = true; });
+    engine.time.timeScale = 0;
+    engine.RunFor(1.0);
+    EXPECT_FALSE(scaled);
+    EXPECT_FALSE(invoked);
+    EXPECT_TRUE(real);
+    engine.time.timeScale = 1;
+    engine.RunFor(0.6);
+    EXPECT_TRUE(scaled);
+    EXPECT_TRUE(invoked);
+}
+
+TEST_F(CoreTest, CancelInvokeByNameCancelsEveryPendingCall) {
+    auto* p = engine.CreateObject("A").AddComponent<Probe>();
+    int calls = 0;
+    p->Invoke("Tick", 0.1f, [&] { ++calls; });
+    p->Invoke("Tick", 0.2f, [&] { ++calls; });
+    p->Invoke("Other", 0.0f, [&] { calls += 10; });
+    EXPECT_TRUE(p->IsInvoking("Tick"));
+    p->CancelInvoke("Tick");
+    engine.RunFor(0.5);
+    EXPECT_EQ(calls, 10);
+}
+
+TEST_F(CoreTest, FixedStepsFollowScaledTime) {
+    struct Counter : Component {
+        RR_COMPONENT(Counter)
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    auto* c = engine.CreateObject("A").AddComponent<Counter>();
+    engine.RunFor(1.0);
+    EXPECT_NEAR(c->steps, 50, 1);
+    engine.time.timeScale = 0;
+    const int before = c->steps;
+    engine.RunFor(1.0);
+    EXPECT_EQ(c->steps, before);
+}
+
+// ---- data ---------------------------------------------------------------------------------
+
+class DataTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("rr-core-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir / "templates");
+        engine.resources.root = dir;
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        CoreTest::TearDown();
+    }
+    void Write(const std::string& rel, const std::string& text) {
+        std::ofstream(dir / rel) << text;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(DataTest, TemplatesResolveReferencesInsideTheNewTreeAndCloneRemapsThem) {
+    Write("templates/Pair.json", R"({"name":"Pair","components":[{"type":"Probe","tag":"root",
+        "other":"Pair/Child"}],"children":[{"name":"Child","position":[1,2,0]}]})");
+    auto& first = Prefab::Instantiate(engine, "templates/Pair");
+    auto& second = Prefab::Instantiate(engine, "templates/Pair", nullptr, Vec3{5, 0, 0});
+    auto* p1 = first.GetComponent<Probe>();
+    auto* p2 = second.GetComponent<Probe>();
+    ASSERT_TRUE(p1 && p2);
+    EXPECT_EQ(p1->other.Get(), first.FindChild("Child"));
+    EXPECT_EQ(p2->other.Get(), second.FindChild("Child"));
+    EXPECT_EQ(second.transform.localPosition, (Vec3{5, 0, 0}));
+    EXPECT_EQ(p1->tag, "root");
+
+    p1->value = 42;
+    auto& copy = Prefab::Clone(first);
+    auto* pc = copy.GetComponent<Probe>();
+    EXPECT_EQ(pc->value, 42);
+    EXPECT_EQ(pc->other.Get(), copy.FindChild("Child"));
+    EXPECT_NE(pc->other.Get(), p1->other.Get());
+}
+
+TEST_F(DataTest, TemplateObjectsWakeOnlyAfterTheWholeTreeExists) {
+    Write("templates/T.json", R"({"name":"Root","components":[{"type":"Probe"}],
+        "children":[{"name":"Kid","components":[{"type":"Probe"}]}]})");
+    Prefab::Instantiate(engine, "templates/T");
+    EXPECT_EQ(log, (std::vector<std::string>{"Root.Awake", "Root.OnEnable", "Kid.Awake",
+                                             "Kid.OnEnable"}));
+}
+
+TEST_F(DataTest, BadDataNamesFileObjectAndField) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"name":"X","components":[{"type":"Probe","value":"many"}]})",
+         R"(templates/Bad.json: object "X.Probe": field "value": expected a number)"},
+        {R"({"name":"X","components":[{"type":"Nope"}]})",
+         R"(templates/Bad.json: object "X": field "components": unknown component type "Nope")"},
+        {R"({"name":"X","components":[{"type":"Probe","other":"Missing/Path"}]})",
+         R"(field "other": refers to "Missing/Path", which does not exist)"},
+        {R"({"name":"X",)", "templates/Bad.json: not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        Write("templates/Bad.json", c.text);
+        engine.resources.ClearCache();
+        try {
+            Prefab::Instantiate(engine, "templates/Bad");
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
+                << e.what() << "\nwanted: " << c.expected;
+        }
+    }
+    EXPECT_EQ(engine.Find("X"), nullptr) << "a failed load leaves no half-built object";
+}
+
+TEST_F(DataTest, AsyncLoadHoldsAtPointNineUntilActivationAllowed) {
+    Write("Scene1.json", R"({"objects":[{"name":"Thing","components":[{"type":"Probe"}]}]})");
+    engine.scenes.AddSource({[](const std::string& n) { return n == "Scene1"; },
+                             [this](const std::string&) {
+                                 return Prefab::PrepareScene(engine, "Scene1.json");
+                             }});
+    auto op = engine.scenes.LoadSceneAsync("Scene1");
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 20; ++i) engine.Frame(1.0f / 60);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(engine.scenes.activeScene()->name(), "Test");
+    op->allowSceneActivation = true;
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(engine.scenes.activeScene()->name(), "Scene1");
+    EXPECT_NE(engine.Find("Thing"), nullptr);
+}
+
+TEST_F(CoreTest, PersistentObjectsSurviveSceneChanges) {
+    auto& keep = engine.CreateObject("Keep");
+    engine.DontDestroyOnLoad(keep);
+    engine.CreateObject("Gone");
+    engine.scenes.CreateScene("Next");
+    EXPECT_NE(engine.Find("Keep"), nullptr);
+    EXPECT_EQ(engine.Find("Gone"), nullptr);
+}
+
+TEST(RandomTest, RangesAreClosedForFloatsAndHalfOpenForInts) {
+    Random r(7);
+    for (int i = 0; i < 200000; ++i) {
+        const int v = r.Range(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);
+        const float f = r.Range(0.9f, 1.1f);
+        ASSERT_GE(f, 0.9f);
+        ASSERT_LE(f, 1.1f);
+    }
+    EXPECT_EQ(r.Range(2.0f, 2.0f), 2.0f);
+    EXPECT_EQ(r.Range(5, 5), 5);
+    Random a(3), b(3);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.NextU32(), b.NextU32());
+}
+
+TEST(ClockTest, IsoTextRoundTripsAndRejectsOtherForms) {
+    const auto t = ParseIso8601("2026-12-23T09:36:45Z");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(FormatIso8601(*t), "2026-12-23T09:36:45Z");
+    for (const char* bad : {"", "23.12.2026 09:36:45", "2026-02-30T00:00:00Z",
+                            "2026-12-23T24:00:00Z", "2026-12-23 09:36:45"})
+        EXPECT_FALSE(ParseIso8601(bad)) << bad;
+}
+
+TEST(PathTest, DataFolderPathsCannotEscape) {
+    const std::filesystem::path root = "/data";
+    EXPECT_EQ(ConfinedPath(root, "Data/a.png"), std::filesystem::path("/data/Data/a.png"));
+    for (const char* bad : {"../x", "/etc/passwd", "Data/../../x", ""})
+        EXPECT_TRUE(ConfinedPath(root, bad).empty()) << bad;
+}
+
+}  // namespace
