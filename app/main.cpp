@@ -1,1 +1,35 @@
-int main() { return 0; }
+#include <fstream>
+#include <iostream>
+
+#include "app/Driver.hpp"
+#include "app/Options.hpp"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = app::ParseOptions(argc, argv, error);
+    if (!options) {
+        std::cerr << "rampart: " << error << "\n" << app::Usage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << app::Usage();
+        return 0;
+    }
+    if (!options->bench.empty()) {
+        std::cerr << "rampart: the " << options->bench << " benchmark is not in this build\n";
+        return 2;
+    }
+    if (!options->headless) {
+        std::cerr << "rampart: this build has no window yet; running headless.\n";
+        options->headless = true;
+    }
+    if (!options->script.empty()) {
+        std::ifstream script(options->script);
+        if (!script) {
+            std::cerr << "rampart: cannot read the script " << options->script << "\n";
+            return 2;
+        }
+        return app::RunHeadless(*options, script, std::cout);
+    }
+    return app::RunHeadless(*options, std::cin, std::cout);
+}

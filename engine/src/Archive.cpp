@@ -1,5 +1,9 @@
 #include "engine/Archive.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
 #include "engine/GameObject.hpp"
 
 namespace engine {
@@ -13,6 +17,14 @@ std::string Describe(const std::string& file, const std::string& object, const s
     return s + ": " + problem;
 }
 }  // namespace
+
+double ShortestDouble(float v) {
+    if (!std::isfinite(v)) return double(v);
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+    *r.ptr = 0;
+    return std::strtod(buf, nullptr);
+}
 
 ContentError::ContentError(std::string f, std::string o, std::string fi, std::string p)
     : std::runtime_error(Describe(f, o, fi, p)),

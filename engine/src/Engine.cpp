@@ -521,16 +521,23 @@ void Engine::RunFor(double seconds, float frame) {
 
 // ---- application ---------------------------------------------------------------------------
 
+// A phone may kill the app once it is in the background: make the store power-loss safe then.
+void Engine::SyncStore() {
+    if (prefs_) prefs_->Save();
+}
+
 void Engine::SetPause(bool paused) {
     Scope scope(*this);
     paused_ = paused;
     ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+    if (paused) SyncStore();
 }
 
 void Engine::SetFocus(bool focused) {
     Scope scope(*this);
     focused_ = focused;
     ForEachLive([focused](Component& c) { c.OnApplicationFocus(focused); });
+    if (!focused) SyncStore();
 }
 
 void Engine::Quit() {
@@ -539,12 +546,24 @@ void Engine::Quit() {
     quitting_ = true;
     ForEachLive([](Component& c) { c.OnApplicationQuit(); });
     beforeSceneChange.Raise();
+    SyncStore();
     for (Scene* s : scenes.loadedScenes()) {
         std::vector<GameObject*> roots;
         for (auto& r : s->roots_) roots.push_back(r.get());
         for (auto* r : roots) DestroyNow(*r);
     }
     quitRequested_ = true;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool Engine::Boot(const std::string& firstScene) {
+    Scope scope(*this);
+    for (auto& hook : beforeFirstScene_) hook(*this);
+    beforeFirstScene_.clear();
+    return scenes.LoadScene(firstScene);
 }
 
 }  // namespace engine

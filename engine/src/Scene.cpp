@@ -99,6 +99,7 @@ void SceneManager::Activate(AsyncOperation& op) {
         return;
     }
     engine_.beforeSceneChange.Raise();
+    engine_.SyncStore();
     if (active_) {
         std::vector<GameObject*> roots;
         for (auto& r : active_->roots_) roots.push_back(r.get());

@@ -98,9 +98,8 @@ struct FieldCodec;
 template <class T>
 concept Serializable = requires(T& t, Archive& a) { t.Serialize(a); };
 
-namespace detail {
-inline const char* KindName(const Json& j) { return j.type_name(); }
-}  // namespace detail
+// A float written as the double with its shortest decimal text, so 0.3f reads back as 0.3.
+double ShortestDouble(float v);
 
 template <class T>
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
@@ -116,7 +115,12 @@ struct FieldCodec<T> {
             v = j.get<T>();
         }
     }
-    static Json Save(const T& v, const Archive&) { return v; }
+    static Json Save(const T& v, const Archive&) {
+        if constexpr (std::is_same_v<T, float>)
+            return ShortestDouble(v);
+        else
+            return v;
+    }
 };
 
 template <>
@@ -171,7 +175,9 @@ struct FieldCodec<Vec2> {
         detail::LoadFloats(j, t, 2, a, f, 2);
         v = {t[0], t[1]};
     }
-    static Json Save(const Vec2& v, const Archive&) { return Json::array({v.x, v.y}); }
+    static Json Save(const Vec2& v, const Archive&) {
+        return Json::array({ShortestDouble(v.x), ShortestDouble(v.y)});
+    }
 };
 
 template <>
@@ -181,7 +187,9 @@ struct FieldCodec<Vec3> {
         detail::LoadFloats(j, t, 3, a, f, 2);
         v = {t[0], t[1], t[2]};
     }
-    static Json Save(const Vec3& v, const Archive&) { return Json::array({v.x, v.y, v.z}); }
+    static Json Save(const Vec3& v, const Archive&) {
+        return Json::array({ShortestDouble(v.x), ShortestDouble(v.y), ShortestDouble(v.z)});
+    }
 };
 
 template <>
@@ -208,7 +216,10 @@ struct FieldCodec<Color> {
         detail::LoadFloats(j, t, 4, a, f, 3);
         v = {t[0], t[1], t[2], t[3]};
     }
-    static Json Save(const Color& v, const Archive&) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static Json Save(const Color& v, const Archive&) {
+        return Json::array(
+            {ShortestDouble(v.r), ShortestDouble(v.g), ShortestDouble(v.b), ShortestDouble(v.a)});
+    }
 };
 
 template <class T>

@@ -192,6 +192,7 @@ private:
     void DestroyComponentNow(Component& c);
     void ForEachLive(const std::function<void(Component&)>& fn);
     void FirstFrame();
+    void SyncStore();
 
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineHandle h);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    int levels = 1;
+    std::string dataDir;
+    std::string contentDir;
+    std::string lang;
+    std::string script;
+    uint64_t seed = 1;
+    std::string bench;  // "skirmish"
+    int benchSize = 0;
+    bool help = false;
+};
+
+// Parses the command line; nothing and an error text when it is wrong.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+std::string Usage();
+// --data-dir, else $XDG_DATA_HOME/rampart-riot, else ~/.local/share/rampart-riot.
+std::string DefaultDataDir();
+std::string DefaultContentDir(const char* argv0);
+
+}  // namespace app

@@ -1,0 +1,248 @@
+#include "app/Driver.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/Options.hpp"
+#include "engine/PlayerPrefs.hpp"
+#include "engine/Prefab.hpp"
+
+namespace app {
+
+using engine::Json;
+
+engine::WallTime DriverClock::Now() const {
+    return engine::SystemWallClock().Now() + offset_;
+}
+
+void DriverClock::Set(engine::WallTime t) { offset_ = t - engine::SystemWallClock().Now(); }
+
+Json Driver::Ok() { return Json{{"ok", true}}; }
+Json Driver::Error(const std::string& message) {
+    return Json{{"ok", false}, {"error", message}};
+}
+
+namespace {
+
+bool ParseNumber(const std::string& s, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ParseInteger(const std::string& s, long long& out) {
+    try {
+        size_t used = 0;
+        out = std::stoll(s, &used);
+        return used == s.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+Json PrefJson(const engine::PrefEntry& e) {
+    return Json{{"key", e.key}, {"kind", engine::PrefKindName(e.kind)}, {"value", e.value}};
+}
+
+void CollectMatches(engine::GameObject& g, const std::string& name, Json& out) {
+    bool match = g.name() == name;
+    for (auto& c : g.components())
+        if (name == c->TypeName()) match = true;
+    if (match && !g.destroyPending()) out.push_back(g.Path());
+    for (auto& child : g.children()) CollectMatches(*child, name, out);
+}
+
+}  // namespace
+
+Json Driver::Describe(engine::GameObject& g) const {
+    Json out = Ok();
+    out["path"] = g.Path();
+    out["active"] = g.activeInHierarchy();
+    out["activeSelf"] = g.activeSelf();
+    const auto p = g.transform.Position();
+    out["position"] = Json::array(
+        {engine::ShortestDouble(p.x), engine::ShortestDouble(p.y), engine::ShortestDouble(p.z)});
+    for (auto& d : describers_) d(g, out);
+    Json comps = Json::object();
+    for (auto& c : g.components()) {
+        Json fields = engine::Prefab::SaveComponent(*c, nullptr);
+        fields["enabled"] = c->enabled();
+        comps[c->TypeName()] = std::move(fields);
+    }
+    out["components"] = std::move(comps);
+    Json children = Json::array();
+    for (auto& c : g.children()) children.push_back(c->name());
+    out["children"] = std::move(children);
+    return out;
+}
+
+Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
+    : game_(game), clock_(std::move(clock)) {
+    engine::Engine& e = game_.engine();
+    auto frameTime = [&e] {
+        return Json{{"ok", true}, {"time", engine::ShortestDouble(e.time.time)},
+                    {"frame", e.time.frameCount}};
+    };
+    SetCommand("advance", [this, frameTime](const Args& a) {
+        double s = 0;
+        if (a.words.size() != 1 || !ParseNumber(a.words[0], s) || s < 0 || s > 1e6)
+            return Error("advance takes a number of seconds, 0 to 1000000");
+        RunFrames(int64_t(s * 60 + 0.5));
+        return frameTime();
+    });
+    SetCommand("frames", [this, frameTime](const Args& a) {
+        long long n = 0;
+        if (a.words.size() != 1 || !ParseInteger(a.words[0], n) || n < 0 || n > 60'000'000)
+            return Error("frames takes a whole number of frames");
+        RunFrames(n);
+        return frameTime();
+    });
+    SetCommand("scene", [&e](const Args&) {
+        auto* s = e.scenes.activeScene();
+        return Json{{"ok", true}, {"scene", s ? s->name() : ""}};
+    });
+    SetCommand("get", [this, &e](const Args& a) {
+        if (a.rest.empty()) return Error("get needs a path");
+        engine::GameObject* g = e.Find(a.rest);
+        if (!g) return Error("no object at \"" + a.rest + "\"");
+        return Describe(*g);
+    });
+    SetCommand("find", [&e](const Args& a) {
+        if (a.rest.empty()) return Error("find needs a name");
+        Json paths = Json::array();
+        for (auto* s : e.scenes.loadedScenes())
+            for (auto& root : s->roots()) CollectMatches(*root, a.rest, paths);
+        return Json{{"ok", true}, {"paths", paths}};
+    });
+    SetCommand("prefs", [&e](const Args&) {
+        Json list = Json::array();
+        for (const auto& entry : e.prefs().Keys()) list.push_back(PrefJson(entry));
+        return Json{{"ok", true}, {"prefs", list}};
+    });
+    SetCommand("pref", [&e](const Args& a) {
+        if (a.rest.empty()) return Error("pref needs a key");
+        auto entry = e.prefs().Entry(a.rest);
+        if (!entry) return Json{{"ok", true}, {"key", a.rest}, {"exists", false}};
+        Json out = PrefJson(*entry);
+        out["ok"] = true;
+        out["exists"] = true;
+        return out;
+    });
+    SetCommand("setpref", [&e](const Args& a) {
+        if (a.words.size() < 3) return Error("setpref takes KEY int|float|string VALUE");
+        const std::string& key = a.words[0];
+        const std::string& kind = a.words[1];
+        // The value is the rest of the line after the kind, spaces included.
+        const size_t at = a.rest.find(kind, key.size()) + kind.size() + 1;
+        const std::string value = at <= a.rest.size() ? a.rest.substr(at) : "";
+        if (kind == "int") {
+            long long v = 0;
+            if (!ParseInteger(value, v) || v < INT32_MIN || v > INT32_MAX)
+                return Error("not a 32-bit integer: \"" + value + "\"");
+            e.prefs().SetInt(key, int(v));
+        } else if (kind == "float") {
+            double v = 0;
+            if (!ParseNumber(value, v)) return Error("not a number: \"" + value + "\"");
+            e.prefs().SetFloat(key, float(v));
+        } else if (kind == "string") {
+            e.prefs().SetString(key, value);
+        } else {
+            return Error("kind must be int, float or string");
+        }
+        return Ok();
+    });
+    SetCommand("traffic", [this, &e](const Args&) {
+        Json lines = Json::array();
+        const auto path = e.application.persistentDataPath / "traffic.jsonl";
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            in.seekg(std::streamoff(trafficOffset_));
+            std::string line;
+            while (std::getline(in, line)) {
+                if (line.empty()) continue;
+                try {
+                    lines.push_back(Json::parse(line));
+                } catch (const Json::parse_error&) {
+                    lines.push_back(line);
+                }
+            }
+            in.clear();
+            in.seekg(0, std::ios::end);
+            trafficOffset_ = std::uintmax_t(in.tellg());
+        }
+        return Json{{"ok", true}, {"traffic", lines}};
+    });
+    SetCommand("clock", [this](const Args& a) {
+        if (a.words.empty()) {
+        } else if (a.words[0] == "set" && a.words.size() == 2) {
+            auto t = engine::ParseIso8601(a.words[1]);
+            if (!t) return Error("clock set takes a UTC time like 2026-12-23T09:36:45Z");
+            clock_->Set(*t);
+        } else if (a.words[0] == "advance" && a.words.size() == 2) {
+            long long s = 0;
+            if (!ParseInteger(a.words[1], s)) return Error("clock advance takes whole seconds");
+            clock_->Advance(std::chrono::seconds(s));
+        } else {
+            return Error("clock, clock set ISO or clock advance SECONDS");
+        }
+        return Json{{"ok", true}, {"now", engine::FormatIso8601(clock_->Now())}};
+    });
+    SetCommand("pause", [&e](const Args&) {
+        e.SetPause(true);
+        return Ok();
+    });
+    SetCommand("resume", [&e](const Args&) {
+        e.SetPause(false);
+        return Ok();
+    });
+    SetCommand("focus", [&e](const Args& a) {
+        if (a.words.size() != 1 || (a.words[0] != "on" && a.words[0] != "off"))
+            return Error("focus on|off");
+        e.SetFocus(a.words[0] == "on");
+        return Ok();
+    });
+    SetCommand("quit", [this, &e](const Args&) {
+        e.Quit();
+        finished_ = true;
+        return Ok();
+    });
+}
+
+void Driver::SetCommand(const std::string& name, Handler handler) {
+    commands_[name] = std::move(handler);
+}
+
+void Driver::RunFrames(int64_t frames) {
+    for (int64_t i = 0; i < frames && !game_.engine().quitRequested(); ++i) {
+        game_.Frame();
+        if (game_.loadFailed()) break;
+    }
+}
+
+Json Driver::Execute(const std::string& rawLine) {
+    std::string line = rawLine;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    std::istringstream ss(line);
+    std::string command;
+    ss >> command;
+    Args args;
+    for (std::string w; ss >> w;) args.words.push_back(w);
+    const size_t start = line.find(command) + command.size();
+    args.rest = start < line.size() ? line.substr(start) : "";
+    args.rest.erase(0, args.rest.find_first_not_of(' '));
+    auto it = commands_.find(command);
+    if (it == commands_.end()) return Error("unknown command \"" + command + "\"");
+    engine::Engine::Scope scope(game_.engine());
+    try {
+        return it->second(args);
+    } catch (const std::exception& ex) {
+        return Error(std::string("command failed: ") + ex.what());
+    }
+}
+
+}  // namespace app

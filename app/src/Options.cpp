@@ -1,0 +1,116 @@
+#include "app/Options.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace app {
+
+namespace {
+bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    try {
+        size_t used = 0;
+        const long long v = std::stoll(s, &used);
+        if (used != s.size() || v < lo || v > hi) return false;
+        out = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
+std::string Usage() {
+    return "usage: rampart [--headless] [--data-dir DIR] [--content-dir DIR] [--lang en|ru]\n"
+           "               [--seed N] [--script FILE] [--autoplay] [--levels N]\n"
+           "               [--bench skirmish N]\n";
+}
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                error = a + " needs " + what;
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        long long n = 0;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir" || a == "--content-dir" || a == "--script" || a == "--lang") {
+            auto v = value("a value");
+            if (!v) return std::nullopt;
+            if (a == "--data-dir") o.dataDir = *v;
+            if (a == "--content-dir") o.contentDir = *v;
+            if (a == "--script") o.script = *v;
+            if (a == "--lang") {
+                if (*v != "en" && *v != "ru") {
+                    error = "--lang takes en or ru, not \"" + *v + "\"";
+                    return std::nullopt;
+                }
+                o.lang = *v;
+            }
+        } else if (a == "--seed") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            if (!ParseInt(*v, 0, INT64_MAX, n)) {
+                error = "--seed takes a whole number, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.seed = uint64_t(n);
+        } else if (a == "--levels") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            if (!ParseInt(*v, 1, 1000, n)) {
+                error = "--levels takes a number from 1 to 1000, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.levels = int(n);
+        } else if (a == "--bench") {
+            auto kind = value("a benchmark name");
+            if (!kind) return std::nullopt;
+            auto size = value("a size");
+            if (!size) return std::nullopt;
+            if (*kind != "skirmish" || !ParseInt(*size, 1, 100000, n)) {
+                error = "--bench takes: skirmish N";
+                return std::nullopt;
+            }
+            o.bench = *kind;
+            o.benchSize = int(n);
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (std::filesystem::path(xdg) / "rampart-riot").string();
+    const char* home = std::getenv("HOME");
+    return (std::filesystem::path(home && *home ? home : ".") / ".local/share/rampart-riot")
+        .string();
+}
+
+std::string DefaultContentDir(const char* argv0) {
+    // Installed next to the binary first, then the source tree it was built from.
+    std::error_code ec;
+    const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path())
+            if (std::filesystem::exists(dir / "content" / "scenes" / "Boot.json"))
+                return (dir / "content").string();
+    }
+    (void)argv0;
+    return RR_DEFAULT_CONTENT_DIR;
+}
+
+}  // namespace app

@@ -1,0 +1,47 @@
+#include "Game.hpp"
+
+#include "engine/Prefab.hpp"
+#include "foundation/TiledLevel.hpp"
+
+namespace game {
+
+namespace {
+std::string SystemLanguageName(const std::string& code) {
+    if (code == "ru" || code == "Russian") return "Russian";
+    return "English";
+}
+}  // namespace
+
+Game::Game(GameOptions options) {
+    engine::EngineConfig config;
+    config.contentDir = options.contentDir;
+    config.dataDir = options.dataDir;
+    config.seed = options.seed;
+    config.headless = options.headless;
+    config.wallClock = options.wallClock;
+    config.systemLanguage = SystemLanguageName(options.language);
+    engine_ = std::make_unique<engine::Engine>(config);
+    engine::Engine::Scope scope(*engine_);
+    RegisterAllComponents(engine_->registry);
+    engine::Engine* e = engine_.get();
+    engine_->scenes.AddSource(
+        {[e](const std::string& name) { return e->resources.Exists("scenes/" + name); },
+         [e](const std::string& name) {
+             return engine::Prefab::PrepareScene(*e, "scenes/" + name + ".json");
+         }});
+    engine_->scenes.AddSource(TiledLevel::Source(*engine_));
+    loadFailedSub_ = engine_->scenes.loadFailed.Subscribe(
+        [this](const std::string&, const std::string& error) {
+            loadFailed_ = true;
+            lastLoadError_ = error;
+        });
+}
+
+Game::~Game() {
+    engine::Engine::Scope scope(*engine_);
+    engine_.reset();
+}
+
+bool Game::Boot() { return engine_->Boot("Boot"); }
+
+}  // namespace game

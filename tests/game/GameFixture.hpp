@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Game.hpp"
+#include "engine/Engine.hpp"
+
+// An engine with every game component registered, a fresh data folder and an empty scene.
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("rr-game-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+                   info->name());
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        engine::EngineConfig config;
+        config.dataDir = dataDir;
+        config.contentDir = RR_TEST_CONTENT_DIR;
+        clock = std::make_shared<engine::ManualWallClock>(
+            *engine::ParseIso8601("2026-12-23T09:00:00Z"));
+        config.wallClock = clock;
+        engine = std::make_unique<engine::Engine>(config);
+        scope = std::make_unique<engine::Engine::Scope>(*engine);
+        game::RegisterAllComponents(engine->registry);
+        engine->scenes.CreateScene("Test");
+    }
+    void TearDown() override {
+        scope.reset();
+        {
+            engine::Engine::Scope s(*engine);
+            engine.reset();
+        }
+        std::filesystem::remove_all(dataDir);
+    }
+    std::vector<engine::Json> Traffic() const {
+        std::vector<engine::Json> out;
+        std::ifstream in(dataDir / "traffic.jsonl");
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) out.push_back(engine::Json::parse(line));
+        return out;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Frame(1.0f / 60);
+    }
+
+    std::filesystem::path dataDir;
+    std::shared_ptr<engine::ManualWallClock> clock;
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<engine::Engine::Scope> scope;
+};
