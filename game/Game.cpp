@@ -1,6 +1,8 @@
 #include "Game.hpp"
 
 #include "engine/Prefab.hpp"
+#include "engine/anim/AnimationService.hpp"
+#include "foundation/AnimationState.hpp"
 #include "foundation/TiledLevel.hpp"
 
 namespace game {
@@ -23,6 +25,8 @@ Game::Game(GameOptions options) {
     engine_ = std::make_unique<engine::Engine>(config);
     engine::Engine::Scope scope(*engine_);
     RegisterAllComponents(engine_->registry);
+    engine_->GetService<engine::AnimationService>().RegisterBehaviour<AnimationState>(
+        "AnimationState");
     engine::Engine* e = engine_.get();
     engine_->scenes.AddSource(
         {[e](const std::string& name) { return e->resources.Exists("scenes/" + name); },

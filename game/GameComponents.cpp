@@ -1,18 +1,49 @@
 #include "Game.hpp"
+#include "engine/anim/AnimationService.hpp"
+#include "engine/audio/Audio.hpp"
+#include "engine/ui/Ui.hpp"
 #include "battle/Character.hpp"
 #include "battle/DamageTextPool.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "buildings/Barrack.hpp"
+#include "foundation/AnimationWindow.hpp"
 #include "foundation/BattleManager.hpp"
+#include "foundation/CameraManager.hpp"
+#include "foundation/Currency.hpp"
+#include "foundation/CustomButton.hpp"
+#include "foundation/DownUpFeedbakcs.hpp"
+#include "foundation/GameInit.hpp"
+#include "foundation/LoaderCanvas.hpp"
+#include "foundation/PanelPositionToScreen.hpp"
+#include "foundation/PulseUI.hpp"
+#include "foundation/UIManager.hpp"
 #include "foundation/TiledShape.hpp"
 #include "services/AnalyticsManager.hpp"
 
 namespace game {
 
 void RegisterAllComponents(engine::ComponentRegistry& r) {
+    engine::RegisterUiComponents(r);
+    engine::RegisterAnimationComponents(r);
+    engine::RegisterAudioComponents(r);
     r.Register<BattleManager>("BattleManager");
     r.Register<TiledShape>("TiledShape");
+    r.Register<GameInit>("GameInit");
+    r.Register<LoaderCanvas>("LoaderCanvas");
+    r.Register<GoldCurrency>("GoldCurrency");
+    r.Register<GemCurrency>("GemCurrency");
+    r.Register<PulseUI>("PulseUI");
+    r.Register<DownUpFeedbakcs>("DownUpFeedbakcs");
+    r.Register<AnimationWindow>("AnimationWindow");
+    r.Register<UIManager>("UIManager");
+    r.Register<CustomButton>("CustomButton");
+    r.Register<CloseOrOpenTab>("CloseOrOpenTab");
+    r.Register<PanelPositionToScreen>("PanelPositionToScreen");
+    r.Register<SliceBackground>("SliceBackground");
+    r.Register<CameraManager>("CameraManager");
+    r.Register<CameraShake>("CameraShake");
+    r.Register<engine::Camera>("Camera");
     r.Register<Character>("Character");
     r.Register<AttackCharacter>("AttackCharacter");
     r.Register<Enemie>("Enemie");

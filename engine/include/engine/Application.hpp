@@ -15,6 +15,9 @@ public:
     std::string systemLanguage = "English";  // the platform's language name
     bool internetReachable = false;
     std::filesystem::path persistentDataPath;
+    // The screen in pixels (a phone held upright unless the window says otherwise).
+    float screenWidth = 1080;
+    float screenHeight = 1920;
     // Addresses asked to open; the window build hands them to the system.
     std::vector<std::string> openedUrls;
     std::function<void(const std::string&)> urlOpener;

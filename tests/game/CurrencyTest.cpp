@@ -1,0 +1,93 @@
+#include "GameFixture.hpp"
+#include "foundation/Currency.hpp"
+#include "foundation/Saves.hpp"
+
+using namespace game;
+
+namespace {
+
+class CurrencyTest : public GameFixture {
+protected:
+    GoldCurrency* MakeGold() {
+        // Fields are set before the wallet wakes, as a scene load does.
+        auto& go = engine->CreateObject("Gold");
+        go.SetActive(false);
+        label = go.AddComponent<engine::Text>();
+        auto* gold = go.AddComponent<GoldCurrency>();
+        std::vector<std::function<void(const engine::ReferenceResolver&)>> fixups;
+        engine::Json fields = {{"_countCoin", "Gold"}};
+        auto a = engine::Archive::ForLoad(fields, "t", "Gold", &fixups);
+        gold->Serialize(a);
+        struct R : engine::ReferenceResolver {
+            engine::Engine* e;
+            engine::GameObject* FindObject(const std::string& p) const override {
+                return e->Find(p);
+            }
+        } r;
+        r.e = engine.get();
+        for (auto& f : fixups) f(r);
+        go.SetActive(true);
+        return gold;
+    }
+    engine::Text* label = nullptr;
+};
+
+TEST_F(CurrencyTest, AddRaisesAddedThenShowsSavesAndNotifiesInOrder) {
+    Saves::Get().AddLong("gold", 10);
+    auto* gold = MakeGold();
+    std::vector<std::string> order;
+    auto s1 = gold->Added.Subscribe([&](int64_t c) {
+        order.push_back("Added " + std::to_string(c) + " label=" + label->text);
+    });
+    auto s2 = gold->OnAddCurrencyEvent.Subscribe([&] {
+        order.push_back("Changed saved=" + Saves::Get().GetString("gold") + " label=" + label->text);
+    });
+    gold->Add(5, false);
+    EXPECT_EQ(order, (std::vector<std::string>{"Added 5 label=10", "Changed saved=15 label=15"}));
+    EXPECT_EQ(gold->Value(), 15);
+}
+
+TEST_F(CurrencyTest, DecrementClampsAtZeroAndReportsTheAskedCount) {
+    Saves::Get().AddLong("gold", 20);
+    auto* gold = MakeGold();
+    int64_t dec = 0;
+    auto s = gold->Dec.Subscribe([&](int64_t c) { dec = c; });
+    gold->Decrement(50);
+    EXPECT_EQ(gold->Value(), 0);
+    EXPECT_EQ(dec, 50);
+    EXPECT_EQ(Saves::Get().GetLong("gold"), 0);
+}
+
+TEST_F(CurrencyTest, ScalesSumOrOneAndScaledAddReportsUnscaledCount) {
+    auto* gold = MakeGold();
+    EXPECT_EQ(gold->ScaleCurrency(), 1);
+    EXPECT_TRUE(gold->TryAddScale(2));
+    EXPECT_TRUE(gold->TryAddScale(3));
+    EXPECT_FALSE(gold->TryAddScale(3));
+    EXPECT_EQ(gold->ScaleCurrency(), 5);
+    int64_t added = 0;
+    auto s = gold->Added.Subscribe([&](int64_t c) { added = c; });
+    gold->Add(4, true);
+    EXPECT_EQ(gold->Value(), 20);
+    EXPECT_EQ(added, 4);
+    gold->RemoveScale(2);
+    EXPECT_EQ(gold->ScaleCurrency(), 3);
+    gold->ClearScale();
+    EXPECT_EQ(gold->ScaleCurrency(), 1);
+}
+
+TEST_F(CurrencyTest, LoadsFromStoreShowsShortFormAndNotifiesOnceAtStart) {
+    Saves::Get().AddLong("gold", 15300000);
+    auto* gold = MakeGold();
+    EXPECT_EQ(label->text, "15.3M");
+    int raised = 0;
+    auto s = gold->OnAddCurrencyEvent.Subscribe([&] { ++raised; });
+    Frames(2);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(GoldCurrency::Instance(), gold);
+    gold->SetValue(7);  // the setter shows but neither saves nor notifies
+    EXPECT_EQ(label->text, "7");
+    EXPECT_EQ(Saves::Get().GetLong("gold"), 15300000);
+}
+
+}  // namespace
