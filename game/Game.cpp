@@ -1,7 +1,10 @@
 #include "Game.hpp"
 
 #include "engine/Prefab.hpp"
+#include "engine/Tween.hpp"
 #include "engine/anim/AnimationService.hpp"
+#include "engine/audio/AudioService.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "foundation/AnimationState.hpp"
 #include "foundation/TiledLevel.hpp"
 
@@ -25,6 +28,11 @@ Game::Game(GameOptions options) {
     engine_ = std::make_unique<engine::Engine>(config);
     engine::Engine::Scope scope(*engine_);
     RegisterAllComponents(engine_->registry);
+    // Frame-loop modules in a fixed order: input and layout, animation, tweens, sound.
+    engine_->GetService<engine::EventSystem>();
+    engine_->GetService<engine::AnimationService>();
+    engine_->GetService<engine::TweenService>();
+    engine_->GetService<engine::AudioService>();
     engine_->GetService<engine::AnimationService>().RegisterBehaviour<AnimationState>(
         "AnimationState");
     engine::Engine* e = engine_.get();

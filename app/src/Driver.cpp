@@ -5,7 +5,14 @@
 #include <sstream>
 
 #include "app/Options.hpp"
+#include "engine/Camera.hpp"
 #include "engine/PlayerPrefs.hpp"
+#include "engine/audio/AudioService.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "engine/Prefab.hpp"
 
 namespace app {
@@ -67,6 +74,11 @@ Json Driver::Describe(engine::GameObject& g) const {
     const auto p = g.transform.Position();
     out["position"] = Json::array(
         {engine::ShortestDouble(p.x), engine::ShortestDouble(p.y), engine::ShortestDouble(p.z)});
+    if (auto* t = g.GetComponent<engine::Text>()) out["text"] = t->text;
+    if (auto* sl = g.GetComponent<engine::Slider>())
+        out["value"] = engine::ShortestDouble(sl->value());
+    else if (auto* tg = g.GetComponent<engine::Toggle>())
+        out["value"] = tg->isOn();
     for (auto& d : describers_) d(g, out);
     Json comps = Json::object();
     for (auto& c : g.components()) {
@@ -204,6 +216,57 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
         if (a.words.size() != 1 || (a.words[0] != "on" && a.words[0] != "off"))
             return Error("focus on|off");
         e.SetFocus(a.words[0] == "on");
+        return Ok();
+    });
+    SetCommand("mixer", [&e](const Args&) {
+        Json params = Json::object();
+        for (const auto& [name, db] : e.GetService<engine::AudioService>().mixer().Parameters())
+            params[name] = engine::ShortestDouble(db);
+        return Json{{"ok", true}, {"mixer", params}};
+    });
+    // Widgets are pressed through the interface's own routing, so a covered one is not hit;
+    // world objects at their screen point.
+    auto screenPointOf = [&e](engine::GameObject& g) -> std::optional<engine::Vec2> {
+        if (g.GetComponent<engine::RectTransform>()) return std::nullopt;
+        engine::Camera* cam = engine::Camera::main();
+        if (!cam) return engine::Vec2{};
+        const auto p = cam->WorldToScreenPoint(g.transform.Position());
+        return engine::Vec2{p.x, p.y};
+    };
+    SetCommand("tap", [this, &e, screenPointOf](const Args& a) {
+        engine::GameObject* g = a.rest.empty() ? nullptr : e.Find(a.rest);
+        if (!g) return Error("no object at \"" + a.rest + "\"");
+        auto& ui = e.GetService<engine::EventSystem>();
+        if (auto screen = screenPointOf(*g)) {
+            ui.Tap(*screen);
+            return Ok();
+        }
+        if (!ui.TapObject(*g)) return Error("\"" + a.rest + "\" cannot be tapped (hidden or covered)");
+        return Ok();
+    });
+    SetCommand("press", [&e, screenPointOf](const Args& a) {
+        engine::GameObject* g = a.rest.empty() ? nullptr : e.Find(a.rest);
+        if (!g) return Error("no object at \"" + a.rest + "\"");
+        auto& ui = e.GetService<engine::EventSystem>();
+        if (auto screen = screenPointOf(*g)) {
+            ui.PointerDown(*screen);
+            return Ok();
+        }
+        if (!ui.Press(*g)) return Error("\"" + a.rest + "\" cannot be pressed (hidden or covered)");
+        return Ok();
+    });
+    SetCommand("release", [&e](const Args&) {
+        e.GetService<engine::EventSystem>().Release();
+        return Ok();
+    });
+    SetCommand("drag", [&e](const Args& a) {
+        double v[5];
+        if (a.words.size() != 5) return Error("drag X0 Y0 X1 Y1 SECONDS");
+        for (int i = 0; i < 5; ++i)
+            if (!ParseNumber(a.words[size_t(i)], v[i])) return Error("drag takes five numbers");
+        if (v[4] < 0 || v[4] > 60) return Error("a drag lasts 0 to 60 seconds");
+        e.GetService<engine::EventSystem>().Drag({float(v[0]), float(v[1])},
+                                                 {float(v[2]), float(v[3])}, float(v[4]));
         return Ok();
     });
     SetCommand("quit", [this, &e](const Args&) {

@@ -29,6 +29,13 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+    // Declared before the scope, so it clears the current engine after the scope restored it.
+    struct ClearCurrent {
+        Engine* self;
+        ~ClearCurrent() {
+            if (g_current == self) g_current = nullptr;
+        }
+    } clearCurrent{this};
     Scope scope(*this);
     // Tear down as an unload would, so destroy hooks see a whole engine.
     if (scenes.active_) {
@@ -46,7 +53,6 @@ Engine::~Engine() {
     routines_.clear();
     services_.clear();
     prefs_.reset();
-    if (g_current == this) g_current = nullptr;
 }
 
 Engine& Engine::Current() { return *g_current; }
@@ -59,7 +65,8 @@ PlayerPrefs& Engine::prefs() {
         std::error_code ec;
         std::filesystem::create_directories(config_.dataDir, ec);
         prefs_ = std::make_unique<PlayerPrefs>((config_.dataDir / "prefs.db").string(),
-                                               [](const std::string& m) { Debug::LogError(m); });
+                                               [](const std::string& m) { Debug::LogError(m); },
+                                               wallClock_.get());
     }
     return *prefs_;
 }

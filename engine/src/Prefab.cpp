@@ -171,6 +171,43 @@ GameObject& Prefab::Build(Engine& engine, Scene& scene, GameObject* parent, cons
     return *root;
 }
 
+void Prefab::BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& nodes,
+                        const std::string& file) {
+    Fixups fixups;
+    engine.wakeSuspended_++;
+    std::vector<GameObject*> roots;
+    try {
+        for (const auto& n : nodes) {
+            GameObject* root = nullptr;
+            try {
+                BuildNode(engine, scene, nullptr, n, file, fixups, &root);
+            } catch (...) {
+                if (root) roots.push_back(root);
+                throw;
+            }
+            roots.push_back(root);
+        }
+        TreeResolver resolver(engine, scene, nullptr);
+        for (auto& f : fixups) f(resolver);
+    } catch (...) {
+        engine.wakeSuspended_--;
+        for (auto* r : roots) engine.DestroyNow(*r);
+        throw;
+    }
+    engine.wakeSuspended_--;
+    if (engine.wakeSuspended_ == 0)
+        for (auto* r : roots) {
+            std::vector<Component*> all;
+            std::function<void(GameObject&)> walk = [&](GameObject& g) {
+                if (!g.activeInHierarchy()) return;
+                for (auto& c : g.components()) all.push_back(c.get());
+                for (auto& ch : g.children()) walk(*ch);
+            };
+            walk(*r);
+            for (Component* c : all) engine.Wake(*c);
+        }
+}
+
 GameObject& Prefab::Instantiate(Engine& engine, const std::string& templatePath,
                                 GameObject* parent, std::optional<Vec3> position) {
     Json node = Json::object();
@@ -229,9 +266,7 @@ std::function<void(Scene&)> Prefab::PrepareScene(Engine& engine, const std::stri
     auto nodes = std::make_shared<std::vector<Json>>();
     for (const auto& n : doc["objects"]) nodes->push_back(Expand(engine, n, file));
     Engine* e = &engine;
-    return [e, nodes, file](Scene& scene) {
-        for (const auto& n : *nodes) Build(*e, scene, nullptr, n, file);
-    };
+    return [e, nodes, file](Scene& scene) { BuildRoots(*e, scene, *nodes, file); };
 }
 
 }  // namespace engine

@@ -210,7 +210,7 @@ std::function<void(engine::Scene&)> TiledLevel::Prepare(engine::Engine& engine,
     // Fields and references are checked while building; the scene loader builds the new scene
     // before it lets go of the old one, so a bad map leaves the running scene alone.
     return [e, expanded, file](engine::Scene& scene) {
-        for (const auto& n : *expanded) engine::Prefab::Build(*e, scene, nullptr, n, file);
+        engine::Prefab::BuildRoots(*e, scene, *expanded, file);
     };
 }
 

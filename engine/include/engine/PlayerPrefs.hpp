@@ -39,7 +39,7 @@ struct PrefEntry {
 // Main thread only. Nothing else should write the file while a store has it open: the in-memory
 // copy is read once, at open.
 class PlayerPrefs {
-public:
+  public:
     using ErrorLog = std::function<void(const std::string&)>;
 
     // clock (may be null: system time) only stamps the name of a file moved aside.
@@ -62,7 +62,7 @@ public:
     void DeleteAll();
 
     // Makes everything committed so far survive power loss, not only a crash of the process.
-    // Writes of a batch still open are not covered.
+    // Called inside a batch, it runs when the outermost batch ends.
     void Save();
 
     // Every write fully synced to disk before it returns; slower, off by default.
@@ -82,7 +82,7 @@ public:
     // Commits at scope exit, or rolls back when the scope is left by an exception.
     // Must not outlive its store.
     class [[nodiscard]] Batch {
-    public:
+      public:
         explicit Batch(PlayerPrefs& prefs)
             : prefs_(prefs), exceptions_(std::uncaught_exceptions()) {
             prefs_.BeginBatch();
@@ -91,7 +91,7 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
-    private:
+      private:
         PlayerPrefs& prefs_;
         int exceptions_;
     };
@@ -100,7 +100,7 @@ public:
     // False when the file could not be used at all and the store lives in memory only.
     bool Persistent() const { return persistent_; }
 
-private:
+  private:
     using Value = std::variant<int, float, std::string>;
     using Cache = std::map<std::string, Value, std::less<>>;
 
@@ -115,6 +115,7 @@ private:
     bool Step(sqlite3_stmt* stmt, std::string& error);
     void Fail(const std::string& what, const std::string& error);
     void EndBatch(bool commit);
+    void FinishBatch();
     void Log(const std::string& message) const;
     static PrefEntry MakeEntry(const std::string& key, const Value& value);
 
@@ -133,6 +134,7 @@ private:
     bool batchFailed_ = false;     // an error: logged, rolled back
     bool batchCancelled_ = false;  // left by an exception: rolled back quietly
     size_t batchWrites_ = 0;
+    bool savePending_ = false;
     Cache batchUndo_;  // the cache as it was when the outermost batch began
 };
 

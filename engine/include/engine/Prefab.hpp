@@ -25,6 +25,9 @@ public:
     // Builds under `parent`, or as a root of `scene`; wakes the tree unless a scene is loading.
     static GameObject& Build(Engine& engine, Scene& scene, GameObject* parent, const Json& node,
                              const std::string& file);
+    // Several roots of one scene whose references may point at each other.
+    static void BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& nodes,
+                           const std::string& file);
     static GameObject& Instantiate(Engine& engine, const std::string& templatePath,
                                    GameObject* parent = nullptr,
                                    std::optional<Vec3> position = std::nullopt);

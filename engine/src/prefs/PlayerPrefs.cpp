@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -66,15 +65,20 @@ PrefKind KindOf(const V& value) {
     return PrefKind::String;
 }
 
-const char* NonNull(std::string_view s) { return s.data() ? s.data() : ""; }
+const char* NonNull(std::string_view s) {
+    return s.data() ? s.data() : "";
+}
 
 }  // namespace
 
 std::string_view PrefKindName(PrefKind kind) {
     switch (kind) {
-        case PrefKind::Int: return "int";
-        case PrefKind::Float: return "float";
-        case PrefKind::String: return "string";
+        case PrefKind::Int:
+            return "int";
+        case PrefKind::Float:
+            return "float";
+        case PrefKind::String:
+            return "string";
     }
     return "int";
 }
@@ -132,15 +136,17 @@ void PlayerPrefs::Open() {
 
 PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::string& error) {
     const bool newFile = target != ":memory:" && !Exists(target);
-    const int rc = sqlite3_open_v2(target.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(target.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         return OpenResult::Failed;
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Until the file proves healthy, closing must not checkpoint into it nor delete its log.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // Only proof of damage justifies moving the file away; a lock or an I/O error does not.
     auto failure = [&](bool foreignLayout = false) {
@@ -238,6 +244,7 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     }
     sqlite3_finalize(all);
     cache_ = std::move(loaded);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     if (newFile) {
         // The new file's directory entry must reach the disk too, or power loss can lose the file.
@@ -281,8 +288,8 @@ std::optional<std::filesystem::path> PlayerPrefs::MoveAside(std::string& error) 
         for (const char* sidecar : kSidecars) {
             // A leftover log would be replayed into the fresh file, so it must go too.
             if (Exists(from + sidecar) && !MoveNoReplace(from + sidecar, to + sidecar)) {
-                error = "moved the file to " + to + " but not its " + sidecar + " file: " +
-                        std::strerror(errno);
+                error = "moved the file to " + to + " but not its " + sidecar +
+                        " file: " + std::strerror(errno);
                 return std::nullopt;
             }
         }
@@ -360,8 +367,12 @@ void PlayerPrefs::Write(std::string_view key, Value value) {
         cache_.emplace(std::string(key), std::move(value));
 }
 
-void PlayerPrefs::SetInt(std::string_view key, int value) { Write(key, value); }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Write(key, value); }
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+    Write(key, value);
+}
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    Write(key, value);
+}
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
     Write(key, std::string(value));
 }
@@ -387,7 +398,9 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
     return std::string(defaultValue);
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+bool PlayerPrefs::HasKey(std::string_view key) const {
+    return cache_.find(key) != cache_.end();
+}
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
     if (batchDepth_ > 0) {
@@ -395,7 +408,8 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
         if (batchFailed_) return;
     }
     std::string error;
-    if (delete_) sqlite3_bind_text64(delete_, 1, NonNull(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (delete_)
+        sqlite3_bind_text64(delete_, 1, NonNull(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (!Step(delete_, error)) {
         Fail("cannot delete key '" + std::string(key) + "'", error);
         return;
@@ -418,9 +432,14 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefs::Save() {
     if (!persistent_) return;
+    if (batchDepth_ > 0) {
+        savePending_ = true;  // a checkpoint cannot run inside our own write transaction
+        return;
+    }
     // A FULL checkpoint fsyncs the log, copies it into the main file and fsyncs that; only then
     // is every committed write safe from power loss and not just from a crash of the process.
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
     if (rc != SQLITE_OK)
         Log("cannot sync prefs file " + path_.string() + " (" + sqlite3_errmsg(db_) + ")");
 }
@@ -487,6 +506,14 @@ void PlayerPrefs::EndBatch(bool commit) {
     if (!commit) batchCancelled_ = true;  // an inner scope's failure dooms the outermost batch
     if (--batchDepth_ > 0) return;
 
+    FinishBatch();
+    if (savePending_) {
+        savePending_ = false;
+        Save();
+    }
+}
+
+void PlayerPrefs::FinishBatch() {
     std::string error;
     if (!batchFailed_ && !batchCancelled_) {
         if (Exec("COMMIT", error)) {

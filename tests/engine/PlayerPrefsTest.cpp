@@ -1,0 +1,517 @@
+#include "engine/PlayerPrefs.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/Clock.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::PlayerPrefs;
+using engine::PrefKind;
+using ::testing::HasSubstr;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string Garbage(size_t size, unsigned seed) {
+    std::string s(size, '\0');
+    for (auto& c : s) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    return s;
+}
+
+// A forked child that runs body and reports through a pipe; it never returns into the test.
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+
+    static Child Run(const std::function<void(int)>& body) {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe");
+        const pid_t pid = fork();
+        if (pid < 0) throw std::runtime_error("fork");
+        if (pid == 0) {
+            close(fds[0]);
+            body(fds[1]);
+            _exit(0);  // no destructors: the store is never closed cleanly
+        }
+        close(fds[1]);
+        return {pid, fds[0]};
+    }
+    static void Report(int fd, int value) {
+        if (write(fd, &value, sizeof value) != sizeof value) _exit(3);
+    }
+    bool Next(int& value) const {
+        size_t got = 0;
+        auto* bytes = reinterpret_cast<char*>(&value);
+        while (got < sizeof value) {
+            const ssize_t n = read(fd, bytes + got, sizeof value - got);
+            if (n <= 0) return false;
+            got += size_t(n);
+        }
+        return true;
+    }
+    int KillAndWait() const {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+    ~Child() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+class PlayerPrefsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/rr-prefs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "prefs.db";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::unique_ptr<PlayerPrefs> Open(const fs::path& file) {
+        return std::make_unique<PlayerPrefs>(
+            file, [this](const std::string& m) { errors_.push_back(m); }, &clock_);
+    }
+    std::unique_ptr<PlayerPrefs> Open() { return Open(file_); }
+
+    fs::path dir_;
+    fs::path file_;
+    std::vector<std::string> errors_;
+    engine::ManualWallClock clock_{*engine::ParseIso8601("2026-12-23T09:36:45Z")};
+};
+
+using Value = std::variant<int, float, std::string>;
+
+struct Stored {
+    std::string key;
+    Value value;
+    PrefKind kind;
+    std::string raw;
+};
+
+const std::vector<Stored>& StoredTable() {
+    static const std::vector<Stored> table = {
+        {"int_zero", 0, PrefKind::Int, "0"},
+        {"int_min", std::numeric_limits<int>::min(), PrefKind::Int, "-2147483648"},
+        {"int_max", std::numeric_limits<int>::max(), PrefKind::Int, "2147483647"},
+        {"float_tenth", 0.1f, PrefKind::Float, "0.1"},
+        {"float_neg_zero", -0.0f, PrefKind::Float, "-0"},
+        {"float_denorm", std::numeric_limits<float>::denorm_min(), PrefKind::Float, "1e-45"},
+        {"float_max", std::numeric_limits<float>::max(), PrefKind::Float, "3.4028235e+38"},
+        {"float_inf", -std::numeric_limits<float>::infinity(), PrefKind::Float, "-inf"},
+        {"float_nan", std::numeric_limits<float>::quiet_NaN(), PrefKind::Float, "nan"},
+        {"string_empty", std::string(), PrefKind::String, ""},
+        {"string_utf8", std::string("Русский ✓"), PrefKind::String, "Русский ✓"},
+        {"string_nul", std::string("a\0b", 3), PrefKind::String, std::string("a\0b", 3)},
+        {"'); DROP TABLE prefs; --", std::string("x'y\"z"), PrefKind::String, "x'y\"z"},
+        {"", 7, PrefKind::Int, "7"},
+        {std::string("key\0nul", 7), 8, PrefKind::Int, "8"},
+    };
+    return table;
+}
+
+void Put(PlayerPrefs& prefs, const Stored& s) {
+    if (auto* i = std::get_if<int>(&s.value))
+        prefs.SetInt(s.key, *i);
+    else if (auto* f = std::get_if<float>(&s.value))
+        prefs.SetFloat(s.key, *f);
+    else
+        prefs.SetString(s.key, std::get<std::string>(s.value));
+}
+
+void ExpectStored(const PlayerPrefs& prefs, const Stored& s) {
+    SCOPED_TRACE("key '" + s.key + "'");
+    ASSERT_TRUE(prefs.HasKey(s.key));
+    const auto entry = prefs.Entry(s.key);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->kind, s.kind);
+    EXPECT_EQ(entry->value, s.raw);
+    if (auto* i = std::get_if<int>(&s.value)) {
+        EXPECT_EQ(prefs.GetInt(s.key, -99), *i);
+    } else if (auto* f = std::get_if<float>(&s.value)) {
+        const float got = prefs.GetFloat(s.key, -99.0f);
+        if (std::isnan(*f))
+            EXPECT_TRUE(std::isnan(got));
+        else
+            EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(*f));
+    } else {
+        EXPECT_EQ(prefs.GetString(s.key, "default"), std::get<std::string>(s.value));
+    }
+}
+
+TEST_F(PlayerPrefsTest, ValuesReadBackInAnotherProcess) {
+    Child child = Child::Run([&](int fd) {
+        PlayerPrefs prefs(file_, [](const std::string&) { _exit(2); });
+        for (const auto& s : StoredTable()) Put(prefs, s);
+        Child::Report(fd, 1);
+    });
+    int done = 0;
+    ASSERT_TRUE(child.Next(done));
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    auto prefs = Open();
+    for (const auto& s : StoredTable()) ExpectStored(*prefs, s);
+    EXPECT_EQ(prefs->Keys().size(), StoredTable().size());
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
+}
+
+TEST_F(PlayerPrefsTest, KeysAreSortedWithKindAndRawValue) {
+    auto prefs = Open();
+    prefs->SetString("b", "text");
+    prefs->SetFloat("c", 1.5f);
+    prefs->SetInt("a", -3);
+    const auto keys = prefs->Keys();
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].key, "a");
+    EXPECT_EQ(engine::PrefKindName(keys[0].kind), "int");
+    EXPECT_EQ(keys[0].value, "-3");
+    EXPECT_EQ(keys[1].key, "b");
+    EXPECT_EQ(engine::PrefKindName(keys[1].kind), "string");
+    EXPECT_EQ(keys[2].key, "c");
+    EXPECT_EQ(engine::PrefKindName(keys[2].kind), "float");
+    EXPECT_EQ(keys[2].value, "1.5");
+}
+
+TEST_F(PlayerPrefsTest, AnotherKindReplacesTheKeyAndOtherKindsReadAsDefault) {
+    {
+        auto prefs = Open();
+        prefs->SetInt("k", 5);
+        prefs->SetString("k", "five");
+        EXPECT_EQ(prefs->GetInt("k", -1), -1);
+        EXPECT_EQ(prefs->GetFloat("k", -1.0f), -1.0f);
+        EXPECT_EQ(prefs->GetString("k"), "five");
+        prefs->SetFloat("f", 2.5f);
+        EXPECT_EQ(prefs->GetString("f", "none"), "none");
+    }
+    auto prefs = Open();
+    EXPECT_EQ(prefs->Entry("k")->kind, PrefKind::String);
+    EXPECT_EQ(prefs->GetInt("k", -1), -1);
+    EXPECT_EQ(prefs->GetString("k"), "five");
+    EXPECT_EQ(prefs->Keys().size(), 2u);
+}
+
+TEST_F(PlayerPrefsTest, DeletesPersist) {
+    {
+        auto prefs = Open();
+        for (const char* k : {"a", "b", "c"}) prefs->SetInt(k, 1);
+        prefs->DeleteKey("b");
+        prefs->DeleteKey("never-there");
+    }
+    {
+        auto prefs = Open();
+        EXPECT_TRUE(prefs->HasKey("a"));
+        EXPECT_FALSE(prefs->HasKey("b"));
+        EXPECT_TRUE(prefs->HasKey("c"));
+        prefs->DeleteAll();
+        EXPECT_TRUE(prefs->Keys().empty());
+        prefs->SetInt("after", 2);
+    }
+    auto prefs = Open();
+    ASSERT_EQ(prefs->Keys().size(), 1u);
+    EXPECT_EQ(prefs->GetInt("after"), 2);
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
+}
+
+TEST_F(PlayerPrefsTest, KillDuringWritesLosesNoReturnedWrite) {
+    Child child = Child::Run([&](int fd) {
+        PlayerPrefs prefs(file_, [](const std::string&) { _exit(2); });
+        for (int i = 0;; ++i) {
+            if (i % 2)
+                prefs.SetInt("key_" + std::to_string(i), i);
+            else
+                prefs.SetString("key_" + std::to_string(i), "v" + std::to_string(i));
+            prefs.SetInt("counter", i);
+            Child::Report(fd, i);
+        }
+    });
+    std::vector<int> reported;
+    for (int i; reported.size() < 300 && child.Next(i);) reported.push_back(i);
+    ASSERT_EQ(reported.size(), 300u) << "the writer died early";
+    const int status = child.KillAndWait();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (int i; child.Next(i);) reported.push_back(i);  // reported before the kill landed
+
+    auto prefs = Open();
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
+    for (int i : reported) {
+        const std::string key = "key_" + std::to_string(i);
+        ASSERT_TRUE(prefs->HasKey(key)) << key;
+        if (i % 2)
+            EXPECT_EQ(prefs->GetInt(key), i);
+        else
+            EXPECT_EQ(prefs->GetString(key), "v" + std::to_string(i));
+    }
+    // The write after the last report may have landed too, not more.
+    EXPECT_GE(prefs->GetInt("counter"), reported.back());
+    EXPECT_LE(prefs->GetInt("counter"), reported.back() + 1);
+    prefs->SetInt("after_crash", 1);
+    prefs.reset();
+    EXPECT_EQ(Open()->GetInt("after_crash"), 1);
+}
+
+TEST_F(PlayerPrefsTest, KillInsideBatchLeavesTheOldState) {
+    Child child = Child::Run([&](int fd) {
+        PlayerPrefs prefs(file_, [](const std::string&) { _exit(2); });
+        prefs.SetInt("gold", 100);
+        prefs.SetInt("barrack_0_open", 1);
+        PlayerPrefs::Batch batch(prefs);
+        prefs.SetInt("gold", 0);
+        prefs.DeleteKey("barrack_0_open");
+        for (int i = 0; i < 50; ++i) prefs.SetInt("new_" + std::to_string(i), i);
+        Child::Report(fd, 1);
+        pause();
+    });
+    int written = 0;
+    ASSERT_TRUE(child.Next(written));
+    child.KillAndWait();
+
+    auto prefs = Open();
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
+    EXPECT_EQ(prefs->GetInt("gold"), 100);
+    EXPECT_EQ(prefs->GetInt("barrack_0_open"), 1);
+    EXPECT_EQ(prefs->Keys().size(), 2u);
+}
+
+TEST_F(PlayerPrefsTest, NestedBatchesCommitOnceAtTheOutermostEnd) {
+    auto prefs = Open();
+    {
+        PlayerPrefs::Batch outer(*prefs);
+        prefs->SetInt("x", 1);
+        {
+            PlayerPrefs::Batch inner(*prefs);
+            prefs->SetInt("y", 2);
+        }
+        EXPECT_EQ(prefs->GetInt("y"), 2);  // a batch reads its own writes
+        EXPECT_FALSE(Open()->HasKey("y")) << "the inner batch committed on its own";
+        prefs->BeginBatch();
+        prefs->SetInt("z", 3);
+        prefs->EndBatch();
+        EXPECT_FALSE(Open()->HasKey("z"));
+    }
+    auto other = Open();
+    EXPECT_EQ(other->GetInt("x"), 1);
+    EXPECT_EQ(other->GetInt("y"), 2);
+    EXPECT_EQ(other->GetInt("z"), 3);
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
+}
+
+TEST_F(PlayerPrefsTest, BatchLeftByExceptionRollsBackOnDiskAndInMemory) {
+    auto prefs = Open();
+    prefs->SetInt("gold", 5);
+    prefs->SetString("slot", "3_1");
+    try {
+        PlayerPrefs::Batch batch(*prefs);
+        prefs->SetInt("gold", 0);
+        prefs->SetInt("barrack_1_level", 4);
+        {
+            PlayerPrefs::Batch inner(*prefs);
+            prefs->DeleteAll();
+        }
+        throw std::runtime_error("interrupted");
+    } catch (const std::runtime_error&) {
+    }
+    const auto fresh = Open();
+    for (const PlayerPrefs* p : {prefs.get(), fresh.get()}) {
+        EXPECT_EQ(p->GetInt("gold"), 5);
+        EXPECT_EQ(p->GetString("slot"), "3_1");
+        EXPECT_FALSE(p->HasKey("barrack_1_level"));
+    }
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
+}
+
+TEST_F(PlayerPrefsTest, WriteErrorIsLoggedAndLeavesTheKeyUnchanged) {
+    auto holder = Open();
+    auto blocked = Open();
+    blocked->SetInt("b", 1);
+    holder->BeginBatch();  // takes the write lock
+    holder->SetInt("a", 1);
+
+    EXPECT_NO_THROW(blocked->SetInt("b", 2));
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_THAT(errors_[0], HasSubstr("'b'"));
+    EXPECT_THAT(errors_[0], HasSubstr(file_.string()));
+    EXPECT_EQ(blocked->GetInt("b"), 1);
+
+    // A batch that cannot start drops all its writes and says so.
+    errors_.clear();
+    {
+        PlayerPrefs::Batch batch(*blocked);
+        blocked->SetInt("c", 3);
+        blocked->DeleteKey("b");
+    }
+    EXPECT_GE(errors_.size(), 2u);
+    EXPECT_THAT(errors_.back(), HasSubstr("rolled back"));
+    EXPECT_FALSE(blocked->HasKey("c"));
+    EXPECT_EQ(blocked->GetInt("b"), 1);
+
+    holder->EndBatch();
+    errors_.clear();
+    blocked->SetInt("b", 4);
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
+    auto fresh = Open();
+    EXPECT_EQ(fresh->GetInt("a"), 1);
+    EXPECT_EQ(fresh->GetInt("b"), 4);
+    EXPECT_FALSE(fresh->HasKey("c"));
+}
+
+TEST_F(PlayerPrefsTest, SaveMovesCommittedWritesIntoTheMainFile) {
+    auto prefs = Open();
+    prefs->SetInt("gold", 42);
+    const fs::path copy = dir_ / "copy.db";
+    // The main file alone, as power loss might leave it: the write still lives in the log.
+    fs::copy_file(file_, copy);
+    EXPECT_FALSE(Open(copy)->HasKey("gold"));
+    fs::remove(copy);
+
+    prefs->Save();
+    fs::copy_file(file_, copy);
+    EXPECT_EQ(Open(copy)->GetInt("gold"), 42);
+    fs::remove(copy);
+
+    {
+        PlayerPrefs::Batch batch(*prefs);
+        prefs->SetInt("gem", 7);
+        prefs->Save();  // waits for the batch
+    }
+    fs::copy_file(file_, copy);
+    EXPECT_EQ(Open(copy)->GetInt("gem"), 7);
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
+
+void MakeDatabase(const fs::path& file) {
+    PlayerPrefs prefs(file, [](const std::string& m) { FAIL() << m; });
+    PlayerPrefs::Batch batch(prefs);
+    for (int i = 0; i < 400; ++i) prefs.SetString("key_" + std::to_string(i), Garbage(300, i));
+}
+
+const Damage kDamages[] = {
+    {"garbage", [](const fs::path& f) { WriteAll(f, Garbage(10000, 1)); }},
+    {"text", [](const fs::path& f) { WriteAll(f, "{\"gold\": 5}\n"); }},
+    {"truncated",
+     [](const fs::path& f) {
+         MakeDatabase(f);
+         fs::resize_file(f, fs::file_size(f) / 2);
+     }},
+    {"overwritten page",
+     [](const fs::path& f) {
+         MakeDatabase(f);
+         std::string bytes = ReadAll(f);
+         ASSERT_GT(bytes.size(), 4u * 4096);
+         for (size_t i = 2 * 4096; i < 3 * 4096; ++i) bytes[i] = char(0xAB);
+         WriteAll(f, bytes);
+     }},
+};
+
+class PlayerPrefsDamageTest : public PlayerPrefsTest,
+                              public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(PlayerPrefsDamageTest, FileIsKeptAsideAndTheStoreStartsEmpty) {
+    GetParam().make(file_);
+    ASSERT_FALSE(HasFailure());
+    const std::string original = ReadAll(file_);
+    const fs::path aside = dir_ / "prefs.db.broken-20261223T093645Z";
+
+    auto prefs = Open();
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_THAT(errors_[0], HasSubstr(file_.string()));
+    EXPECT_THAT(errors_[0], HasSubstr(aside.string()));
+    EXPECT_TRUE(ReadAll(aside) == original);
+    EXPECT_TRUE(prefs->Keys().empty());
+    EXPECT_TRUE(prefs->Persistent());
+
+    prefs->SetInt("gold", 9);
+    prefs.reset();
+    EXPECT_EQ(Open()->GetInt("gold"), 9);
+    EXPECT_EQ(errors_.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, PlayerPrefsDamageTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (auto& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
+TEST_F(PlayerPrefsTest, MovingAsideTakesTheSidecarsAndNeverReplacesAFile) {
+    WriteAll(file_, Garbage(5000, 2));
+    WriteAll(dir_ / "prefs.db-wal", Garbage(5000, 3));
+    WriteAll(dir_ / "prefs.db-shm", Garbage(5000, 4));
+    const std::string stamp = "prefs.db.broken-20261223T093645Z";
+    WriteAll(dir_ / stamp, "an older broken file");
+    WriteAll(dir_ / (stamp + "-2-wal"), "someone else's");
+
+    auto prefs = Open();
+    const fs::path aside = dir_ / (stamp + "-3");
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_THAT(errors_[0], HasSubstr(aside.string()));
+    EXPECT_EQ(ReadAll(dir_ / stamp), "an older broken file");
+    EXPECT_EQ(ReadAll(dir_ / (stamp + "-2-wal")), "someone else's");
+    EXPECT_TRUE(ReadAll(aside) == Garbage(5000, 2));
+    EXPECT_TRUE(ReadAll(dir_ / (stamp + "-3-wal")) == Garbage(5000, 3));
+    EXPECT_TRUE(fs::exists(dir_ / (stamp + "-3-shm")));  // SQLite rebuilds its contents
+    EXPECT_TRUE(prefs->Keys().empty());
+    prefs->SetInt("k", 1);
+    prefs.reset();
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.db-wal"));
+    EXPECT_EQ(Open()->GetInt("k"), 1);
+}
+
+TEST_F(PlayerPrefsTest, UnopenableFileIsLeftAloneAndTheGameRunsFromMemory) {
+    fs::create_directory(file_);  // not a file at all
+    WriteAll(file_ / "inside", "keep me");
+
+    auto prefs = Open();
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_THAT(errors_[0], HasSubstr(file_.string()));
+    EXPECT_FALSE(prefs->Persistent());
+    EXPECT_EQ(ReadAll(file_ / "inside"), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    prefs->SetInt("gold", 3);
+    EXPECT_EQ(prefs->GetInt("gold"), 3);
+    EXPECT_EQ(errors_.size(), 1u);
+}
+
+}  // namespace
