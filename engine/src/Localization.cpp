@@ -63,7 +63,8 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, const std::string& file) 
     size_t i = 0;
     int line = 1;
     auto atLineEnd = [&](size_t at) {
-        return at < n && (text[at] == '\n' || (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n'));
+        return at < n &&
+               (text[at] == '\n' || (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n'));
     };
     auto skipLineEnd = [&] {
         i += text[i] == '\r' ? 2 : 1;

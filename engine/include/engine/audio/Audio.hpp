@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/audio/AudioMixer.hpp"
+#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioSource.hpp"
+
+namespace engine {
+
+class ComponentRegistry;
+
+// "AudioSource".
+void RegisterAudioComponents(ComponentRegistry& registry);
+
+}  // namespace engine

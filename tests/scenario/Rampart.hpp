@@ -1,0 +1,82 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Runs the real binary headless with a script, as a user or a bot would.
+struct RunResult {
+    int exitCode = -1;
+    std::vector<nlohmann::json> answers;
+    std::string err;
+    std::string out;
+    // Error lines on standard error.
+    std::vector<std::string> ErrorLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(err);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("[Error]", 0) == 0) lines.push_back(l);
+        return lines;
+    }
+};
+
+class ScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              ("rr-scn-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+               info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path data() const { return dir / "data"; }
+
+    // A copy of the shipped content that a test may change.
+    std::filesystem::path CopyContent() {
+        const auto target = dir / "content";
+        std::filesystem::copy(RR_TEST_CONTENT_DIR, target,
+                              std::filesystem::copy_options::recursive);
+        return target;
+    }
+
+    RunResult Run(const std::string& script, const std::string& args = "") {
+        const auto scriptFile = dir / "script.txt";
+        std::ofstream(scriptFile) << script;
+        const auto outFile = dir / "out.txt", errFile = dir / "err.txt";
+        const std::string cmd = std::string("'") + RR_RAMPART_BIN + "' --headless --data-dir '" +
+                                data().string() + "' " + args + " --script '" +
+                                scriptFile.string() + "' >'" + outFile.string() + "' 2>'" +
+                                errFile.string() + "' </dev/null";
+        const int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream out(outFile), err(errFile);
+        std::stringstream so, se;
+        so << out.rdbuf();
+        se << err.rdbuf();
+        r.out = so.str();
+        r.err = se.str();
+        std::istringstream lines(r.out);
+        for (std::string l; std::getline(lines, l);) {
+            if (l.empty() || l[0] != '{') continue;
+            r.answers.push_back(nlohmann::json::parse(l));
+        }
+        return r;
+    }
+
+    static std::map<std::string, nlohmann::json> Prefs(const nlohmann::json& answer) {
+        std::map<std::string, nlohmann::json> m;
+        for (const auto& p : answer["prefs"]) m[p["key"].get<std::string>()] = p;
+        return m;
+    }
+    std::filesystem::path dir;
+};
