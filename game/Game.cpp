@@ -42,8 +42,8 @@ Game::Game(GameOptions options) {
              return engine::Prefab::PrepareScene(*e, "scenes/" + name + ".json");
          }});
     engine_->scenes.AddSource(TiledLevel::Source(*engine_));
-    loadFailedSub_ = engine_->scenes.loadFailed.Subscribe(
-        [this](const std::string&, const std::string& error) {
+    loadFailedSub_ =
+        engine_->scenes.loadFailed.Subscribe([this](const std::string&, const std::string& error) {
             loadFailed_ = true;
             lastLoadError_ = error;
         });
@@ -54,6 +54,8 @@ Game::~Game() {
     engine_.reset();
 }
 
-bool Game::Boot() { return engine_->Boot("Boot"); }
+bool Game::Boot() {
+    return engine_->Boot("Boot");
+}
 
 }  // namespace game

@@ -22,7 +22,7 @@ void RegisterAllComponents(engine::ComponentRegistry& registry);
 
 // One game: its engine with every component registered and the boot and level scenes known.
 class Game {
-public:
+  public:
     explicit Game(GameOptions options);
     ~Game();
 
@@ -34,7 +34,7 @@ public:
     bool loadFailed() const { return loadFailed_; }
     const std::string& lastLoadError() const { return lastLoadError_; }
 
-private:
+  private:
     std::unique_ptr<engine::Engine> engine_;
     engine::Subscription loadFailedSub_;
     bool loadFailed_ = false;

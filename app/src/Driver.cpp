@@ -7,13 +7,13 @@
 #include "app/Options.hpp"
 #include "engine/Camera.hpp"
 #include "engine/PlayerPrefs.hpp"
+#include "engine/Prefab.hpp"
 #include "engine/audio/AudioService.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
-#include "engine/Prefab.hpp"
 
 namespace app {
 
@@ -23,9 +23,13 @@ engine::WallTime DriverClock::Now() const {
     return engine::SystemWallClock().Now() + offset_;
 }
 
-void DriverClock::Set(engine::WallTime t) { offset_ = t - engine::SystemWallClock().Now(); }
+void DriverClock::Set(engine::WallTime t) {
+    offset_ = t - engine::SystemWallClock().Now();
+}
 
-Json Driver::Ok() { return Json{{"ok", true}}; }
+Json Driver::Ok() {
+    return Json{{"ok", true}};
+}
 Json Driver::Error(const std::string& message) {
     return Json{{"ok", false}, {"error", message}};
 }
@@ -97,7 +101,8 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     : game_(game), clock_(std::move(clock)) {
     engine::Engine& e = game_.engine();
     auto frameTime = [&e] {
-        return Json{{"ok", true}, {"time", engine::ShortestDouble(e.time.time)},
+        return Json{{"ok", true},
+                    {"time", engine::ShortestDouble(e.time.time)},
                     {"frame", e.time.frameCount}};
     };
     SetCommand("advance", [this, frameTime](const Args& a) {
@@ -241,7 +246,8 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
             ui.Tap(*screen);
             return Ok();
         }
-        if (!ui.TapObject(*g)) return Error("\"" + a.rest + "\" cannot be tapped (hidden or covered)");
+        if (!ui.TapObject(*g))
+            return Error("\"" + a.rest + "\" cannot be tapped (hidden or covered)");
         return Ok();
     });
     SetCommand("press", [&e, screenPointOf](const Args& a) {

@@ -15,8 +15,12 @@ Camera* Camera::main() {
     return first;
 }
 
-float Camera::pixelWidth() const { return engine().application.screenWidth; }
-float Camera::pixelHeight() const { return engine().application.screenHeight; }
+float Camera::pixelWidth() const {
+    return engine().application.screenWidth;
+}
+float Camera::pixelHeight() const {
+    return engine().application.screenHeight;
+}
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     const Vec3 c = transform().Position();

@@ -6,10 +6,18 @@
 
 namespace engine {
 
-void Debug::Log(std::string_view m) { Write(LogType::Log, m); }
-void Debug::LogWarning(std::string_view m) { Write(LogType::Warning, m); }
-void Debug::LogError(std::string_view m) { Write(LogType::Error, m); }
-void Debug::LogException(std::string_view m) { Write(LogType::Exception, m); }
+void Debug::Log(std::string_view m) {
+    Write(LogType::Log, m);
+}
+void Debug::LogWarning(std::string_view m) {
+    Write(LogType::Warning, m);
+}
+void Debug::LogError(std::string_view m) {
+    Write(LogType::Error, m);
+}
+void Debug::LogException(std::string_view m) {
+    Write(LogType::Exception, m);
+}
 
 void Debug::Write(LogType type, std::string_view message) {
     static const char* const kPrefix[] = {"", "[Warning] ", "[Error] ", "[Exception] "};

@@ -55,10 +55,18 @@ Engine::~Engine() {
     prefs_.reset();
 }
 
-Engine& Engine::Current() { return *g_current; }
-Engine* Engine::TryCurrent() { return g_current; }
-Engine::Scope::Scope(Engine& e) : previous_(g_current) { g_current = &e; }
-Engine::Scope::~Scope() { g_current = previous_; }
+Engine& Engine::Current() {
+    return *g_current;
+}
+Engine* Engine::TryCurrent() {
+    return g_current;
+}
+Engine::Scope::Scope(Engine& e) : previous_(g_current) {
+    g_current = &e;
+}
+Engine::Scope::~Scope() {
+    g_current = previous_;
+}
 
 PlayerPrefs& Engine::prefs() {
     if (!prefs_) {
@@ -116,8 +124,7 @@ void Engine::Wake(Component& c) {
         c.Awake();
         if (!c.started_) pendingStart_.push_back(&c);
     }
-    if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.enabledCalled_ &&
-        !c.destroyPending_)
+    if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.enabledCalled_ && !c.destroyPending_)
         EnableHook(c);
 }
 

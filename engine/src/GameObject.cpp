@@ -68,8 +68,12 @@ Vec3 Transform::LossyScale() const {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform; }
-Engine& Component::engine() const { return gameObject_->engine(); }
+Transform& Component::transform() const {
+    return gameObject_->transform;
+}
+Engine& Component::engine() const {
+    return gameObject_->engine();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
@@ -94,9 +98,15 @@ bool Component::isActiveAndEnabled() const {
 RoutineHandle Component::StartCoroutine(Routine routine) {
     return engine().StartRoutine(*this, std::move(routine));
 }
-void Component::StopCoroutine(RoutineHandle handle) { engine().StopRoutine(handle); }
-void Component::StopAllCoroutines() { engine().StopRoutinesOf(*this); }
-bool Component::IsRunning(RoutineHandle handle) const { return engine().RoutineRunning(handle); }
+void Component::StopCoroutine(RoutineHandle handle) {
+    engine().StopRoutine(handle);
+}
+void Component::StopAllCoroutines() {
+    engine().StopRoutinesOf(*this);
+}
+bool Component::IsRunning(RoutineHandle handle) const {
+    return engine().RoutineRunning(handle);
+}
 
 void Component::Invoke(const std::string& name, float seconds, std::function<void()> call) {
     Engine& e = engine();
@@ -229,8 +239,8 @@ GameObject* GameObject::FindChild(const std::string& relativePath) const {
     size_t start = 0;
     while (start <= relativePath.size()) {
         const size_t slash = relativePath.find('/', start);
-        const std::string part =
-            relativePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string part = relativePath.substr(
+            start, slash == std::string::npos ? std::string::npos : slash - start);
         const GameObject* next = nullptr;
         for (auto& c : node->children_)
             if (c->name_ == part && !c->destroyPending_) {

@@ -32,7 +32,7 @@ void MergeComponents(Json& base, const Json& overrides, const std::string& file,
 }
 
 class TreeResolver : public ReferenceResolver {
-public:
+  public:
     TreeResolver(Engine& e, Scene& s, GameObject* root) : engine_(e), scene_(s), root_(root) {}
     GameObject* FindObject(const std::string& path) const override {
         if (root_) {
@@ -47,7 +47,7 @@ public:
         return engine_.Find(path);
     }
 
-private:
+  private:
     static GameObject* FindBelow(GameObject& g, const std::string& suffix) {
         const std::string p = g.Path();
         if (p.size() >= suffix.size() &&
@@ -208,8 +208,8 @@ void Prefab::BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& n
         }
 }
 
-GameObject& Prefab::Instantiate(Engine& engine, const std::string& templatePath,
-                                GameObject* parent, std::optional<Vec3> position) {
+GameObject& Prefab::Instantiate(Engine& engine, const std::string& templatePath, GameObject* parent,
+                                std::optional<Vec3> position) {
     Json node = Json::object();
     node["template"] = templatePath;
     Json expanded = Expand(engine, node, templatePath + ".json");

@@ -5,8 +5,12 @@
 
 namespace game {
 
-void AttackCharacter::SetEnemyCastle(EnemyCastle* castle) { _enemyCastle = castle; }
-void Character::SetBattleManager(BattleManager* m) { _battleManager = m; }
+void AttackCharacter::SetEnemyCastle(EnemyCastle* castle) {
+    _enemyCastle = castle;
+}
+void Character::SetBattleManager(BattleManager* m) {
+    _battleManager = m;
+}
 
 void AttackCharacter::Serialize(engine::Archive& a) {
     a("_attackCooldown", _attackCooldown);

@@ -10,7 +10,7 @@ class Enemie;
 
 // The attack part of a player unit: pays gold per hit and says so through CointAdded.
 class AttackCharacter : public engine::Component {
-public:
+  public:
     RR_COMPONENT(AttackCharacter)
     // Coins paid, the target's object, whether the hit was critical.
     engine::Event<int, engine::GameObject*, bool> CointAdded;
@@ -23,7 +23,7 @@ public:
     int GetReward() const { return _reward; }
     void Serialize(engine::Archive& a) override;
 
-protected:
+  protected:
     float _attackCooldown = 1;
     float _damage = 0;
     float _distanceAttack = 0;
@@ -34,7 +34,7 @@ protected:
 
 // Base of the player's warriors.
 class Character : public engine::Component {
-public:
+  public:
     RR_COMPONENT(Character)
     engine::Event<double> TakenDamage;
     engine::Event<Character*> Died;
@@ -49,7 +49,7 @@ public:
     virtual void TakeDamage(double damage);
     void Serialize(engine::Archive& a) override;
 
-protected:
+  protected:
     void Awake() override;
     virtual void Death();
     void OnDestroy() override;

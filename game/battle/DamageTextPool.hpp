@@ -6,17 +6,17 @@ namespace game {
 
 // Coin numbers over paid hits.
 class DamageTextPool : public engine::Component {
-public:
+  public:
     RR_COMPONENT(DamageTextPool)
     static DamageTextPool* Get();
     void ShowText(int value, engine::GameObject* target, bool isCrit);
     int GetShownCount() const { return _shownCount; }
     void Serialize(engine::Archive& a) override { a("_shownCount", _shownCount); }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     int _shownCount = 0;
 };
 

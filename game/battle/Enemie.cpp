@@ -4,7 +4,9 @@
 
 namespace game {
 
-void Enemie::SetBattleManager(BattleManager* m) { _battleManager = m; }
+void Enemie::SetBattleManager(BattleManager* m) {
+    _battleManager = m;
+}
 
 void Enemie::Serialize(engine::Archive& a) {
     a("_maxHealth", _maxHealth);

@@ -8,7 +8,7 @@ class BattleManager;
 
 // Base of the castle's fighters.
 class Enemie : public engine::Component {
-public:
+  public:
     RR_COMPONENT(Enemie)
     engine::Event<double> TakenDamage;
     engine::Event<Enemie*> Died;
@@ -20,7 +20,7 @@ public:
     virtual void TakeDamage(double damage);
     void Serialize(engine::Archive& a) override;
 
-protected:
+  protected:
     virtual void Death();
     void OnDestroy() override;
 

@@ -6,7 +6,7 @@ namespace game {
 
 // The enemy castle: its fall wins the level. `Died` comes 2 s after the fall.
 class EnemyCastle : public engine::Component {
-public:
+  public:
     RR_COMPONENT(EnemyCastle)
     engine::Event<double> TakenDamage;
     engine::Event<> Died;
@@ -16,7 +16,7 @@ public:
     void TakeDamage(double damage);
     void Serialize(engine::Archive& a) override;
 
-private:
+  private:
     engine::Routine DeathRoutine();
 
     double _maxHealth = 1000;

@@ -6,7 +6,7 @@ namespace game {
 
 // A barrack site; once the game has ended it summons nobody.
 class Barrack : public engine::Component {
-public:
+  public:
     RR_COMPONENT(Barrack)
     void SetIsEndGame() { _isEndGame = true; }
     bool GetIsEndGame() const { return _isEndGame; }
@@ -15,7 +15,7 @@ public:
         a("_isEndGame", _isEndGame);
     }
 
-private:
+  private:
     int _id = 0;
     bool _isEndGame = false;
 };

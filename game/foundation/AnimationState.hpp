@@ -9,7 +9,7 @@ namespace game {
 // On a state of an animation controller: entering the state plays a skeletal animation on the
 // animator's object.
 class AnimationState : public engine::StateMachineBehaviour {
-public:
+  public:
     const char* TypeName() const override { return "AnimationState"; }
     void OnStateEnter(engine::Animator& animator, const std::string& state) override;
     void Serialize(engine::Archive& a) override {

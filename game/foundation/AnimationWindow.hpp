@@ -8,15 +8,15 @@ namespace game {
 
 // A panel's pop-in: scale and transparency follow two curves over about 0.2 s.
 class AnimationWindow : public engine::Component {
-public:
+  public:
     RR_COMPONENT(AnimationWindow)
     void Scale();
     void Serialize(engine::Archive& a) override;
 
-protected:
+  protected:
     void OnDisable() override;
 
-private:
+  private:
     engine::Routine PunchScale();
 
     engine::Handle<engine::GameObject> _panel;

@@ -27,7 +27,9 @@ void BattleManager::Serialize(engine::Archive& a) {
     }
 }
 
-void BattleManager::Awake() { engine::TakeSlotIfEmpty(this); }
+void BattleManager::Awake() {
+    engine::TakeSlotIfEmpty(this);
+}
 
 void BattleManager::Start() {
     if (_enemyCastle) _castleDied = _enemyCastle->Died.Subscribe([this] { WinAction(); });
@@ -50,8 +52,10 @@ void BattleManager::AddUnit(Character* unit) {
     if (auto* attack = unit->GetAttackCharacter()) {
         attack->SetEnemyCastle(_enemyCastle.Get());
         if (auto* pool = DamageTextPool::Get())
-            attack->CointAdded.Connect(*pool, [pool](int coins, engine::GameObject* target,
-                                                     bool crit) { pool->ShowText(coins, target, crit); });
+            attack->CointAdded.Connect(*pool,
+                                       [pool](int coins, engine::GameObject* target, bool crit) {
+                                           pool->ShowText(coins, target, crit);
+                                       });
     }
     unit->Died.Connect(*this, [this](Character* c) { RemoveUnit(c); });
     _units.push_back(unit);

@@ -15,7 +15,7 @@ class Barrack;
 
 // The level's registries of living fighters, the nearest-target rule and the win.
 class BattleManager : public engine::Component {
-public:
+  public:
     RR_COMPONENT(BattleManager)
     static BattleManager* Get();
 
@@ -50,11 +50,11 @@ public:
 
     void Serialize(engine::Archive& a) override;
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     std::vector<Character*> _units;
     std::vector<Enemie*> _enemies;
     engine::Handle<EnemyCastle> _enemyCastle;

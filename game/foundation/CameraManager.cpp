@@ -21,7 +21,9 @@ void CameraManager::Awake() {
     if (!_camera) _camera = engine::Camera::main();
 }
 
-void CameraManager::Start() { engine().time.targetFrameRate = 60; }
+void CameraManager::Start() {
+    engine().time.targetFrameRate = 60;
+}
 
 void CameraManager::Update() {
     if (_isTry) Move();
@@ -34,8 +36,7 @@ void CameraManager::Move() {
     engine::GameObject* rig = Rig();
     const float k = engine::Mathf::Clamp01(15 * engine().time.deltaTime);
     const engine::Vec2 finger = input.mousePosition();
-    if (input.GetMouseButtonDown())
-        _touchStart = cam->ScreenToWorldPoint({finger.x, finger.y, 0});
+    if (input.GetMouseButtonDown()) _touchStart = cam->ScreenToWorldPoint({finger.x, finger.y, 0});
     auto& p = rig->transform.localPosition;
     if (input.GetMouseButton()) {
         StopMove();
@@ -91,7 +92,9 @@ engine::Routine CameraManager::MoveToPoint(engine::Vec3 position, bool up, Compl
     }
 }
 
-CameraShake* CameraShake::Get() { return engine::Engine::Current().Slot<CameraShake>().Get(); }
+CameraShake* CameraShake::Get() {
+    return engine::Engine::Current().Slot<CameraShake>().Get();
+}
 
 void CameraShake::Shake(float strenghtMin, float strenghtMax) {
     if (_shakeRoutine) StopCoroutine(_shakeRoutine);

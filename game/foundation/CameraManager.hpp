@@ -9,7 +9,7 @@ namespace game {
 
 // Drags the camera rig up and down between eased limits, and moves it to a point with a callback.
 class CameraManager : public engine::Component {
-public:
+  public:
     RR_COMPONENT(CameraManager)
     using Completed = std::function<void()>;
     static CameraManager* Get();
@@ -23,12 +23,12 @@ public:
 
     engine::Vec2 offset{-1, 1};
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void Move();
     engine::Routine MoveToPoint(engine::Vec3 position, bool up, Completed callback);
     void StopMove();
@@ -46,15 +46,15 @@ private:
 
 // A short jolt of the object it sits on (normally the camera).
 class CameraShake : public engine::Component {
-public:
+  public:
     RR_COMPONENT(CameraShake)
     static CameraShake* Get();
     void Shake(float strenghtMin, float strenghtMax);
 
-protected:
+  protected:
     void Awake() override { engine::TakeSlotIfEmpty(this); }
 
-private:
+  private:
     engine::Routine ShakeRoutine(float strenghtMin, float strenghtMax);
     engine::RoutineHandle _shakeRoutine;
 };

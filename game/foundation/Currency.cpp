@@ -14,10 +14,14 @@ void Currency::Serialize(engine::Archive& a) {
     a("_pulseText", _pulseText);
 }
 
-void Currency::Awake() { SetValue(Saves::Get().GetLong(StoreKey())); }
+void Currency::Awake() {
+    SetValue(Saves::Get().GetLong(StoreKey()));
+}
 
 // Listeners see the loaded balance once every object of the scene exists.
-void Currency::Start() { OnAddCurrencyEvent.Raise(); }
+void Currency::Start() {
+    OnAddCurrencyEvent.Raise();
+}
 
 void Currency::Add(int count, bool isScale) {
     // A 32-bit product, as the amounts are 32-bit.
@@ -42,7 +46,9 @@ void Currency::SetValue(int64_t value) {
     UpdateView();
 }
 
-std::string Currency::FormatCurrency() const { return FormatDigits::Format(_currency); }
+std::string Currency::FormatCurrency() const {
+    return FormatDigits::Format(_currency);
+}
 
 int Currency::ScaleCurrency() const {
     int sum = 0;
@@ -79,7 +85,9 @@ void GoldCurrency::Awake() {
     engine::TakeSlotIfEmpty(this);
     Currency::Awake();
 }
-void GoldCurrency::SaveValue() { Saves::Get().AddLong("gold", _currency); }
+void GoldCurrency::SaveValue() {
+    Saves::Get().AddLong("gold", _currency);
+}
 
 GemCurrency* GemCurrency::Instance() {
     return engine::Engine::Current().Slot<GemCurrency>().Get();
@@ -88,6 +96,8 @@ void GemCurrency::Awake() {
     engine::TakeSlotIfEmpty(this);
     Currency::Awake();
 }
-void GemCurrency::SaveValue() { Saves::Get().AddLong("gem", _currency); }
+void GemCurrency::SaveValue() {
+    Saves::Get().AddLong("gem", _currency);
+}
 
 }  // namespace game

@@ -12,7 +12,7 @@ namespace game {
 
 // A wallet: the balance, saved after every change, shown on a label with a pulse.
 class Currency : public engine::Component {
-public:
+  public:
     engine::Event<> OnAddCurrencyEvent;
     engine::Event<int64_t> Added;
     engine::Event<int64_t> Dec;
@@ -28,7 +28,7 @@ public:
     void ClearScale();
     void Serialize(engine::Archive& a) override;
 
-protected:
+  protected:
     virtual void UpdateView();
     virtual void SaveValue() = 0;
     virtual void ScaleChanged() {}
@@ -44,22 +44,22 @@ protected:
 };
 
 class GoldCurrency : public Currency {
-public:
+  public:
     RR_COMPONENT(GoldCurrency)
     static GoldCurrency* Instance();
 
-protected:
+  protected:
     void SaveValue() override;
     const char* StoreKey() const override { return "gold"; }
     void Awake() override;
 };
 
 class GemCurrency : public Currency {
-public:
+  public:
     RR_COMPONENT(GemCurrency)
     static GemCurrency* Instance();
 
-protected:
+  protected:
     void SaveValue() override;
     const char* StoreKey() const override { return "gem"; }
     void Awake() override;

@@ -12,14 +12,14 @@ namespace game {
 
 // A buy button with a pressable and a not-pressable look.
 class CustomButton : public engine::Component {
-public:
+  public:
     RR_COMPONENT(CustomButton)
     void UpdateView(bool isCanPress);
     void UpdateColor(engine::Color color);
     DownUpFeedbakcs* GetDownUpFeedbakcs() const { return _downUpFeedbakcs.Get(); }
     void Serialize(engine::Archive& a) override;
 
-private:
+  private:
     engine::Handle<engine::Image> _button;
     std::string _canPressSprite, _notPressSprite;
     engine::Color _canPressColor{1, 1, 1, 1}, _notPressColor{0.6f, 0.6f, 0.6f, 1};
@@ -29,7 +29,7 @@ private:
 
 // Shows its tab when hidden, hides it when shown.
 class CloseOrOpenTab : public engine::Component {
-public:
+  public:
     RR_COMPONENT(CloseOrOpenTab)
     void CloseOrOpen();
     void Serialize(engine::Archive& a) override { a("Tab", Tab); }

@@ -10,7 +10,9 @@ void DownUpFeedbakcs::Serialize(engine::Archive& a) {
     a("_isTry", _isTry);
 }
 
-void DownUpFeedbakcs::Start() { _defaultScale = engine::Vec3::One(); }
+void DownUpFeedbakcs::Start() {
+    _defaultScale = engine::Vec3::One();
+}
 
 engine::GameObject& DownUpFeedbakcs::Target() {
     return _otherTransform ? *_otherTransform : gameObject();
@@ -28,10 +30,18 @@ void DownUpFeedbakcs::ScaleTo(engine::TweenHandle& slot, engine::Vec3 to) {
     slot = engine::DOScale(Target(), to, _duration);
 }
 
-void DownUpFeedbakcs::DownFeedbacks() { ScaleTo(_downTween, _scale); }
-void DownUpFeedbakcs::UpFeedbacks() { ScaleTo(_upTween, _defaultScale); }
-void DownUpFeedbakcs::PointerEnter() { ScaleTo(_pointerEnterTween, _pointerEnterScale); }
-void DownUpFeedbakcs::PointerExit() { UpFeedbacks(); }
+void DownUpFeedbakcs::DownFeedbacks() {
+    ScaleTo(_downTween, _scale);
+}
+void DownUpFeedbakcs::UpFeedbacks() {
+    ScaleTo(_upTween, _defaultScale);
+}
+void DownUpFeedbakcs::PointerEnter() {
+    ScaleTo(_pointerEnterTween, _pointerEnterScale);
+}
+void DownUpFeedbakcs::PointerExit() {
+    UpFeedbacks();
+}
 
 void DownUpFeedbakcs::OnDestroy() {
     _downTween.Kill();

@@ -12,7 +12,7 @@ class DownUpFeedbakcs : public engine::Component,
                         public engine::IPointerUpHandler,
                         public engine::IPointerEnterHandler,
                         public engine::IPointerExitHandler {
-public:
+  public:
     RR_COMPONENT(DownUpFeedbakcs)
     void DownFeedbacks();
     void UpFeedbacks();
@@ -27,11 +27,11 @@ public:
     void OnPointerExit(const engine::PointerEvent&) override { PointerExit(); }
     void Serialize(engine::Archive& a) override;
 
-protected:
+  protected:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::GameObject& Target();
     void FinishRunning();
     void ScaleTo(engine::TweenHandle& slot, engine::Vec3 to);

@@ -45,9 +45,9 @@ std::string FormatDigits::Format(BigInt value) {
         const char* suffix;
     };
     static const Row rows[] = {
-        {NumMax4, "YY"},     {NumMax3, "SY"},     {NumMax2, "ST"},    {NumMax1, "SS"},
-        {Sextillion, "SK"},  {Pow10(18), "KV"},   {Pow10(15), "KD"},  {Pow10(12), "T"},
-        {Pow10(9), "B"},     {Pow10(6), "M"},     {Pow10(3), "K"},
+        {NumMax4, "YY"},    {NumMax3, "SY"},   {NumMax2, "ST"},   {NumMax1, "SS"},
+        {Sextillion, "SK"}, {Pow10(18), "KV"}, {Pow10(15), "KD"}, {Pow10(12), "T"},
+        {Pow10(9), "B"},    {Pow10(6), "M"},   {Pow10(3), "K"},
     };
     for (const Row& r : rows)
         if (value > r.threshold) return FormatTo(value, r.threshold, r.suffix);

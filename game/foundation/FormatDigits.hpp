@@ -8,7 +8,7 @@ namespace game {
 // The short number format of every amount on screen: 1250 → "1.2K", 15,300,000 → "15.3M".
 // 128-bit values hold the constants up to 10^33.
 class FormatDigits {
-public:
+  public:
     __extension__ typedef __int128 BigInt;
 
     static const BigInt Sextillion;  // 10^21

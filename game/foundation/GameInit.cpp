@@ -63,8 +63,8 @@ engine::Routine GameInit::LoaderScene() {
         if (_slider) {
             const float target = engine::Mathf::Clamp01(_load->progress() / 0.9f);
             const float bar = _slider->value();
-            _slider->SetValue(bar + (target - bar) *
-                                        engine::Mathf::Clamp01(engine().time.deltaTime));
+            _slider->SetValue(bar +
+                              (target - bar) * engine::Mathf::Clamp01(engine().time.deltaTime));
         }
         co_await engine::WaitFrame();
         if (!_slider || _slider->value() >= 0.999f) {

@@ -13,7 +13,7 @@ namespace game {
 // The boot scene's controller: language, first-run defaults, mixer volumes, and the level load
 // behind the progress bar.
 class GameInit : public engine::Component {
-public:
+  public:
     RR_COMPONENT(GameInit)
     void Init();
     void SetAudio();
@@ -22,10 +22,10 @@ public:
     // The scene the boot loads: "Level_{current_level}", or Level_0 when that scene is missing.
     static std::string LevelSceneToLoad();
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     engine::Routine LoaderScene();
     engine::Routine UpdateLoadDescription();
     std::string Caption(const std::string& loading, const std::string& dots) const;

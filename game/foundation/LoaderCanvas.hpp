@@ -11,7 +11,7 @@ namespace game {
 // The loading curtain: lifts when a level comes into view, falls (with a callback) before the
 // next one.
 class LoaderCanvas : public engine::Component, public engine::IAnimationEventReceiver {
-public:
+  public:
     RR_COMPONENT(LoaderCanvas)
     using OnLoadingCallback = std::function<void()>;
     static LoaderCanvas* Get();
@@ -27,10 +27,10 @@ public:
         a("_alert", _alert);
     }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     engine::Handle<engine::Animator> _animator;
     engine::Handle<engine::GameObject> _alert;
     OnLoadingCallback _callback;

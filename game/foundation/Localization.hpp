@@ -6,7 +6,7 @@ namespace game {
 
 // The language choice: the stored "Language" and the lookup's current language.
 class Localization {
-public:
+  public:
     static constexpr const char* LanguageKey = "Language";
 
     // The stored language, or the empty string when none is stored.

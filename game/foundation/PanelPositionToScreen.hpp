@@ -10,17 +10,17 @@ namespace game {
 
 // Places a pop-up panel beside a point of the battlefield, inside the screen.
 class PanelPositionToScreen : public engine::Component {
-public:
+  public:
     RR_COMPONENT(PanelPositionToScreen)
     using Completed = std::function<void()>;
     void Open(engine::Vec3 position, engine::Vec3 pointWindow, Completed completedCallback);
     static float GetPrecent(float value, float precent) { return value * precent / 100; }
     void Serialize(engine::Archive& a) override;
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     void Place(float x, float arrowX, engine::Vec3 pointWindow, const Completed& completed);
 
     engine::Handle<engine::GameObject> _arrow;
@@ -30,7 +30,7 @@ private:
 
 // Scrolls a textured background.
 class SliceBackground : public engine::Component {
-public:
+  public:
     RR_COMPONENT(SliceBackground)
     void ScrollingBG();
     void Serialize(engine::Archive& a) override {
@@ -38,10 +38,10 @@ public:
         a("_speed", _speed);
     }
 
-protected:
+  protected:
     void Update() override { ScrollingBG(); }
 
-private:
+  private:
     engine::Handle<engine::RawImage> _rawImage;
     engine::Vec2 _speed{};
 };

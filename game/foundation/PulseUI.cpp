@@ -13,14 +13,15 @@ engine::GameObject& PulseUI::Element() const {
     return _rectTransform ? *_rectTransform : gameObject();
 }
 
-void PulseUI::OnEnable() { _initScale = engine::Vec3::One(); }
+void PulseUI::OnEnable() {
+    _initScale = engine::Vec3::One();
+}
 
 void PulseUI::Pulse() {
     _revertPulseTween.Complete();
     _pulseTween.Complete();
-    _pulseTween = engine::DOScale(Element(), _pulseScale, _timePulse).OnComplete([this] {
-        RevertPulse();
-    });
+    _pulseTween =
+        engine::DOScale(Element(), _pulseScale, _timePulse).OnComplete([this] { RevertPulse(); });
 }
 
 void PulseUI::RevertPulse() {
@@ -29,7 +30,9 @@ void PulseUI::RevertPulse() {
     });
 }
 
-void PulseUI::StopPulse() { _pulseTween.Complete(); }
+void PulseUI::StopPulse() {
+    _pulseTween.Complete();
+}
 
 void PulseUI::PulseLoop(float duration) {
     if (_pulseLoopRoutine) StopCoroutine(_pulseLoopRoutine);
@@ -49,7 +52,11 @@ void PulseUI::FinishAll() {
     _revertPulseTween.Complete();
 }
 
-void PulseUI::OnDisable() { FinishAll(); }
-void PulseUI::OnDestroy() { FinishAll(); }
+void PulseUI::OnDisable() {
+    FinishAll();
+}
+void PulseUI::OnDestroy() {
+    FinishAll();
+}
 
 }  // namespace game

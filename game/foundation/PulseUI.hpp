@@ -7,7 +7,7 @@ namespace game {
 
 // Makes an element swell to `_pulseScale` and settle back, each half over `_timePulse`.
 class PulseUI : public engine::Component {
-public:
+  public:
     RR_COMPONENT(PulseUI)
     void Pulse();
     void PulseLoop(float duration);
@@ -15,12 +15,12 @@ public:
     void RevertPulse();
     void Serialize(engine::Archive& a) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::GameObject& Element() const;
     engine::Routine PulseLoopRoutine(float duration);
     void FinishAll();

@@ -50,7 +50,8 @@ Json PropertyValue(const Json& p, const std::map<int, std::string>& names, const
     if (it == p.end()) throw ContentError(file, object, field, "property has no value");
     const Json& v = *it;
     if (type == "object") {
-        if (!v.is_number_integer()) throw ContentError(file, object, field, "expected an object id");
+        if (!v.is_number_integer())
+            throw ContentError(file, object, field, "expected an object id");
         if (v.get<int>() == 0) return nullptr;
         auto n = names.find(v.get<int>());
         if (n == names.end())
@@ -101,8 +102,8 @@ Json TiledLevel::ToNodes(engine::Engine& engine, const Json& map, const std::str
         }
     }
     if (sharedTemplate.empty()) throw ContentError(file, "map", "template", "is missing");
-    const float mapHeight = Number(map, "height", file, "map", true) *
-                            Number(map, "tileheight", file, "map", true);
+    const float mapHeight =
+        Number(map, "height", file, "map", true) * Number(map, "tileheight", file, "map", true);
 
     // Names first, so object properties can point forwards.
     std::map<int, std::string> names;
@@ -186,8 +187,8 @@ Json TiledLevel::ToNodes(engine::Engine& engine, const Json& map, const std::str
                 for (const auto& pt : o["polygon"]) {
                     if (!pt.is_object() || !pt.contains("x") || !pt.contains("y"))
                         throw ContentError(file, name, "polygon", "points need x and y");
-                    pts.push_back(Json::array({pt["x"].get<float>() / ppu,
-                                               -pt["y"].get<float>() / ppu}));
+                    pts.push_back(
+                        Json::array({pt["x"].get<float>() / ppu, -pt["y"].get<float>() / ppu}));
                 }
                 shape["_polygon"] = pts;
             }

@@ -17,7 +17,7 @@ namespace game {
 // '[' or '{' is read as JSON (lists of references, records). Rectangles and polygons also get a
 // TiledShape with their outline.
 class TiledLevel {
-public:
+  public:
     static engine::SceneSource Source(engine::Engine& engine);
     // Checks the whole map and returns what builds the scene; throws engine::ContentError.
     static std::function<void(engine::Scene&)> Prepare(engine::Engine& engine,

@@ -8,7 +8,7 @@ namespace game {
 
 // The outline a level map gave an object, in world units around the object's position.
 class TiledShape : public engine::Component {
-public:
+  public:
     RR_COMPONENT(TiledShape)
     engine::Vec2 _size{};
     std::vector<engine::Vec2> _polygon;  // empty for rectangles and points

@@ -6,7 +6,7 @@ namespace game {
 
 // Whether a building panel is open, and two events for scene buttons.
 class UIManager : public engine::Component {
-public:
+  public:
     RR_COMPONENT(UIManager)
     static UIManager* Get();
     engine::Event<> Opened;
@@ -17,13 +17,15 @@ public:
     void SetIsOpen(bool value) { _isOpen = value; }
     void Serialize(engine::Archive& a) override { a("_isOpen", _isOpen); }
 
-protected:
+  protected:
     void Awake() override { engine::TakeSlotIfEmpty(this); }
 
-private:
+  private:
     bool _isOpen = false;
 };
 
-inline UIManager* UIManager::Get() { return engine::Engine::Current().Slot<UIManager>().Get(); }
+inline UIManager* UIManager::Get() {
+    return engine::Engine::Current().Slot<UIManager>().Get();
+}
 
 }  // namespace game

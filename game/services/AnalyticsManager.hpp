@@ -10,16 +10,16 @@ namespace game {
 // The game's analytics facade: every event goes to AppMetrica. For now it writes each event to
 // traffic.jsonl in the data folder, as the SDK stand-ins will.
 class AnalyticsManager : public engine::Component {
-public:
+  public:
     RR_COMPONENT(AnalyticsManager)
     static AnalyticsManager* Get();
     void SendEvent(const std::string& eventName, const std::string& value);
     void SendEvent(const std::string& eventName, const engine::Json& values);
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     void Append(const std::string& eventName, const engine::Json& args);
 };
 

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string>* g_log = nullptr;
 
 class Probe : public Component {
-public:
+  public:
     RR_COMPONENT(Probe)
     std::string tag;
     Handle<GameObject> other;
@@ -28,7 +28,7 @@ public:
         if (g_log) g_log->push_back(gameObject().name() + "." + what);
     }
 
-protected:
+  protected:
     void Awake() override { Say("Awake"); }
     void OnEnable() override { Say("OnEnable"); }
     void Start() override { Say("Start"); }
@@ -39,7 +39,7 @@ protected:
 };
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_log = &log;
         engine.registry.Register<Probe>("Probe");
@@ -291,7 +291,7 @@ TEST_F(CoreTest, FixedStepsFollowScaledTime) {
 // ---- data ---------------------------------------------------------------------------------
 
 class DataTest : public CoreTest {
-protected:
+  protected:
     void SetUp() override {
         CoreTest::SetUp();
         dir = std::filesystem::temp_directory_path() /
@@ -369,10 +369,9 @@ TEST_F(DataTest, BadDataNamesFileObjectAndField) {
 
 TEST_F(DataTest, AsyncLoadHoldsAtPointNineUntilActivationAllowed) {
     Write("Scene1.json", R"({"objects":[{"name":"Thing","components":[{"type":"Probe"}]}]})");
-    engine.scenes.AddSource({[](const std::string& n) { return n == "Scene1"; },
-                             [this](const std::string&) {
-                                 return Prefab::PrepareScene(engine, "Scene1.json");
-                             }});
+    engine.scenes.AddSource(
+        {[](const std::string& n) { return n == "Scene1"; },
+         [this](const std::string&) { return Prefab::PrepareScene(engine, "Scene1.json"); }});
     auto op = engine.scenes.LoadSceneAsync("Scene1");
     op->allowSceneActivation = false;
     for (int i = 0; i < 20; ++i) engine.Frame(1.0f / 60);

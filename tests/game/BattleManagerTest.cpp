@@ -10,7 +10,7 @@ using namespace game;
 namespace {
 
 class BattleManagerTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         engine->CreateObject("Analytics").AddComponent<AnalyticsManager>();

@@ -7,7 +7,7 @@ using namespace game;
 namespace {
 
 class CurrencyTest : public GameFixture {
-protected:
+  protected:
     GoldCurrency* MakeGold() {
         // Fields are set before the wallet wakes, as a scene load does.
         auto& go = engine->CreateObject("Gold");
@@ -40,7 +40,8 @@ TEST_F(CurrencyTest, AddRaisesAddedThenShowsSavesAndNotifiesInOrder) {
         order.push_back("Added " + std::to_string(c) + " label=" + label->text);
     });
     auto s2 = gold->OnAddCurrencyEvent.Subscribe([&] {
-        order.push_back("Changed saved=" + Saves::Get().GetString("gold") + " label=" + label->text);
+        order.push_back("Changed saved=" + Saves::Get().GetString("gold") +
+                        " label=" + label->text);
     });
     gold->Add(5, false);
     EXPECT_EQ(order, (std::vector<std::string>{"Added 5 label=10", "Changed saved=15 label=15"}));

@@ -11,7 +11,7 @@
 
 // An engine with every game component registered, a fresh data folder and an empty scene.
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir = std::filesystem::temp_directory_path() /

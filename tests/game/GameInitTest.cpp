@@ -7,7 +7,7 @@
 namespace {
 
 class GameInitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dataDir = std::filesystem::temp_directory_path() /
                   ("rr-init-" + std::to_string(::getpid()) + "-" +

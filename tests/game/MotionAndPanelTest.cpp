@@ -75,7 +75,7 @@ TEST_F(MotionTest, PanelOpenedTwiceRestartsFromZero) {
 }
 
 class CameraTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         rig = &engine->CreateObject("Rig");
@@ -84,7 +84,9 @@ protected:
         auto& mgrObject = engine->CreateObject("CameraManager");
         mgr = mgrObject.AddComponent<CameraManager>();
         Load(*engine, mgr,
-             {{"_target", "Rig"}, {"_camera", "Rig/Camera"}, {"_limitPositionY", {0, 10}},
+             {{"_target", "Rig"},
+              {"_camera", "Rig/Camera"},
+              {"_limitPositionY", {0, 10}},
               {"offset", {-2, 2}}});
         Frames(1);
     }
@@ -150,7 +152,7 @@ TEST_F(CameraTest, DragCancellingAMoveStillCallsBackWhereItStopped) {
 }
 
 class PanelTest : public CameraTest {
-protected:
+  protected:
     void SetUp() override {
         CameraTest::SetUp();
         rig->transform.localPosition.y = 5;

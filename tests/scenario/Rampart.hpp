@@ -27,12 +27,12 @@ struct RunResult {
 };
 
 class ScenarioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("rr-scn-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-               info->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("rr-scn-" + std::to_string(::getpid()) + "-" +
+                                                      info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "data");
     }

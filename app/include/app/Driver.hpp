@@ -6,25 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.hpp"
 #include "Game.hpp"
+#include "engine/Engine.hpp"
 
 namespace app {
 
 // A wall clock the driver can move: the system time plus an offset.
 class DriverClock : public engine::WallClock {
-public:
+  public:
     engine::WallTime Now() const override;
     void Set(engine::WallTime t);
     void Advance(std::chrono::seconds s) { offset_ += s; }
 
-private:
+  private:
     std::chrono::seconds offset_{0};
 };
 
 // The headless driver: one command a line in, one JSON object a line out.
 class Driver {
-public:
+  public:
     // Arguments after the command word; `rest` is the whole remainder of the line.
     struct Args {
         std::vector<std::string> words;
@@ -48,7 +48,7 @@ public:
         describers_.push_back(std::move(describer));
     }
 
-private:
+  private:
     void RunFrames(int64_t frames);
     game::Game& game_;
     std::shared_ptr<DriverClock> clock_;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Application {
-public:
+  public:
     std::string version = "0.1.0";
     std::string identifier = "games.rampartriot.app";
     std::string productName = "Rampart Riot";

@@ -22,21 +22,21 @@ using Json = nlohmann::ordered_json;
 
 // Bad authored data: names the file, the object and the field.
 class ContentError : public std::runtime_error {
-public:
+  public:
     ContentError(std::string file, std::string object, std::string field, std::string problem);
     const std::string file, object, field, problem;
 };
 
 // Resolves references by path once every object of a load exists.
 class ReferenceResolver {
-public:
+  public:
     virtual ~ReferenceResolver() = default;
     virtual GameObject* FindObject(const std::string& path) const = 0;
 };
 
 // Reads component fields from data or writes them out, under their code names.
 class Archive {
-public:
+  public:
     enum class Mode { Load, Save };
 
     // Load: `node` holds the fields; deferred reference fix-ups are appended to `fixups`.
@@ -81,7 +81,7 @@ public:
     template <class T>
     void Field(const char* name, T& value, bool required);
 
-private:
+  private:
     Archive() = default;
     Mode mode_ = Mode::Save;
     const Json* in_ = nullptr;
@@ -96,19 +96,20 @@ template <class T, class Enable = void>
 struct FieldCodec;
 
 template <class T>
-concept Serializable = requires(T& t, Archive& a) { t.Serialize(a); };
+concept Serializable = requires(T& t, Archive& a) {
+    t.Serialize(a);
+};
 
 // A float written as the double with its shortest decimal text, so 0.3f reads back as 0.3.
 double ShortestDouble(float v);
 
 template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-struct FieldCodec<T> {
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) struct FieldCodec<T> {
     static void Load(const Json& j, T& v, const Archive& a, const std::string& f) {
         if (!j.is_number()) a.Fail(f, std::string("expected a number, found ") + j.type_name());
         if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer() && !(j.is_number_float() &&
-                                            j.get<double>() == double(int64_t(j.get<double>()))))
+            if (!j.is_number_integer() &&
+                !(j.is_number_float() && j.get<double>() == double(int64_t(j.get<double>()))))
                 a.Fail(f, "expected a whole number");
             v = T(j.is_number_integer() ? j.get<int64_t>() : int64_t(j.get<double>()));
         } else {
@@ -126,7 +127,8 @@ struct FieldCodec<T> {
 template <>
 struct FieldCodec<bool> {
     static void Load(const Json& j, bool& v, const Archive& a, const std::string& f) {
-        if (!j.is_boolean()) a.Fail(f, std::string("expected true or false, found ") + j.type_name());
+        if (!j.is_boolean())
+            a.Fail(f, std::string("expected true or false, found ") + j.type_name());
         v = j.get<bool>();
     }
     static Json Save(const bool& v, const Archive&) { return v; }
@@ -142,7 +144,7 @@ struct FieldCodec<std::string> {
 };
 
 template <class T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct FieldCodec<T> {
     static void Load(const Json& j, T& v, const Archive& a, const std::string& f) {
         if (!j.is_number_integer()) a.Fail(f, "expected an enumeration index");
@@ -156,8 +158,8 @@ inline void LoadFloats(const Json& j, float* out, size_t n, const Archive& a, co
                        size_t minimum) {
     if (j.is_array()) {
         if (j.size() < minimum || j.size() > n)
-            a.Fail(f, "expected " + std::to_string(minimum) + " to " + std::to_string(n) +
-                          " numbers");
+            a.Fail(f,
+                   "expected " + std::to_string(minimum) + " to " + std::to_string(n) + " numbers");
         for (size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) a.Fail(f, "expected numbers");
             out[i] = j[i].get<float>();
@@ -241,8 +243,7 @@ struct FieldCodec<std::vector<T>> {
 template <class T, size_t N>
 struct FieldCodec<std::array<T, N>> {
     static void Load(const Json& j, std::array<T, N>& v, const Archive& a, const std::string& f) {
-        if (!j.is_array() || j.size() != N)
-            a.Fail(f, "expected an array of " + std::to_string(N));
+        if (!j.is_array() || j.size() != N) a.Fail(f, "expected an array of " + std::to_string(N));
         for (size_t i = 0; i < N; ++i)
             FieldCodec<T>::Load(j[i], v[i], a, f + "[" + std::to_string(i) + "]");
     }
@@ -255,7 +256,7 @@ struct FieldCodec<std::array<T, N>> {
 
 // Plain records with a Serialize(Archive&) of their own.
 template <class T>
-    requires Serializable<T>
+requires Serializable<T>
 struct FieldCodec<T> {
     static void Load(const Json& j, T& v, const Archive& a, const std::string& f);
     static Json Save(const T& v, const Archive& a);
@@ -283,7 +284,7 @@ void Archive::Field(const char* name, T& value, bool required) {
 }
 
 template <class T>
-    requires Serializable<T>
+requires Serializable<T>
 void FieldCodec<T>::Load(const Json& j, T& v, const Archive& a, const std::string& f) {
     if (!j.is_object()) a.Fail(f, std::string("expected an object, found ") + j.type_name());
     Archive inner = a.Nested(j, f);
@@ -291,8 +292,7 @@ void FieldCodec<T>::Load(const Json& j, T& v, const Archive& a, const std::strin
 }
 
 template <class T>
-    requires Serializable<T>
-Json FieldCodec<T>::Save(const T& v, const Archive& a) {
+requires Serializable<T> Json FieldCodec<T>::Save(const T& v, const Archive& a) {
     Json out = Json::object();
     Archive inner = a.NestedSave(out);
     const_cast<T&>(v).Serialize(inner);

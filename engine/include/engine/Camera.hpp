@@ -7,7 +7,7 @@ namespace engine {
 // An orthographic camera looking down the z axis. Screen points are pixels with the origin at
 // the bottom left; z of a screen point is kept as the world depth.
 class Camera : public Component {
-public:
+  public:
     RR_COMPONENT(Camera)
     float orthographicSize = 5;  // half the view height in world units
     float depth = 0;

@@ -13,24 +13,24 @@ using WallTime = std::chrono::sys_seconds;
 
 // The only way the game reads the date and time, so tests can move it.
 class WallClock {
-public:
+  public:
     virtual ~WallClock() = default;
     virtual WallTime Now() const = 0;
 };
 
 class SystemWallClock : public WallClock {
-public:
+  public:
     WallTime Now() const override;
 };
 
 class ManualWallClock : public WallClock {
-public:
+  public:
     explicit ManualWallClock(WallTime start) : now_(start) {}
     WallTime Now() const override { return now_; }
     void Set(WallTime t) { now_ = t; }
     void Advance(std::chrono::seconds s) { now_ += s; }
 
-private:
+  private:
     WallTime now_;
 };
 
@@ -40,9 +40,9 @@ std::optional<WallTime> ParseIso8601(std::string_view text);
 
 // Game time, advanced only by the frame loop.
 class Time {
-public:
-    float time = 0;               // scaled seconds since start
-    float deltaTime = 0;          // scaled frame time
+  public:
+    float time = 0;       // scaled seconds since start
+    float deltaTime = 0;  // scaled frame time
     float unscaledTime = 0;
     float unscaledDeltaTime = 0;
     double realtimeSinceStartup = 0;

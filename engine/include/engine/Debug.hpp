@@ -11,7 +11,7 @@ enum class LogType { Log, Warning, Error, Exception };
 
 // Log lines go to the current engine's listeners and to standard error.
 class Debug {
-public:
+  public:
     static void Log(std::string_view message);
     static void LogWarning(std::string_view message);
     static void LogError(std::string_view message);
@@ -21,7 +21,7 @@ public:
 
 // Per engine: the log-message listener and where lines are echoed.
 class LogHub {
-public:
+  public:
     Event<const std::string&, const std::string&, LogType> logMessageReceived;
     bool echoToStderr = true;
     LogType minimumEchoed = LogType::Log;

@@ -26,7 +26,7 @@ class PlayerPrefs;
 
 // An engine module driven by the frame loop (tweens, animation, input, navigation...).
 class Service {
-public:
+  public:
     virtual ~Service() = default;
     virtual void OnFixedStep() {}
     virtual void OnUpdate() {}  // after scripts' Update and the routines
@@ -38,7 +38,7 @@ public:
 };
 
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     template <class T>
     void Register(const std::string& name) {
@@ -47,7 +47,7 @@ public:
     std::unique_ptr<Component> Create(const std::string& name) const;
     bool Has(const std::string& name) const { return factories_.count(name) != 0; }
 
-private:
+  private:
     std::map<std::string, Factory> factories_;
 };
 
@@ -63,7 +63,7 @@ struct EngineConfig {
 // One running game: clock, scenes, objects, routines and services. Nothing is global, so several
 // engines can run side by side; the one running a frame is `Current()`.
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -73,11 +73,11 @@ public:
     static Engine* TryCurrent();
     // Makes an engine current for a block (tests that drive two engines).
     class Scope {
-    public:
+      public:
         explicit Scope(Engine& e);
         ~Scope();
 
-    private:
+      private:
         Engine* previous_;
     };
 
@@ -152,7 +152,7 @@ public:
     // Called by the scene loader after it created a whole scene: wakes everything in order.
     void WakeScene(Scene& scene);
 
-private:
+  private:
     friend class Component;
     friend class GameObject;
     friend class SceneManager;

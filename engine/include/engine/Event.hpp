@@ -18,7 +18,7 @@ struct EventCoreBase {
 
 // Unsubscribes when dropped; keep it as a member so a subscriber cannot outlive its subscription.
 class Subscription {
-public:
+  public:
     Subscription() = default;
     Subscription(std::weak_ptr<detail::EventCoreBase> core, uint64_t id)
         : core_(std::move(core)), id_(id) {}
@@ -43,7 +43,7 @@ public:
     }
     bool Active() const { return id_ != 0 && !core_.expired(); }
 
-private:
+  private:
     std::weak_ptr<detail::EventCoreBase> core_;
     uint64_t id_ = 0;
 };
@@ -53,7 +53,7 @@ private:
 // next raise.
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     Event() : core_(std::make_shared<Core>()) {}
@@ -100,7 +100,7 @@ public:
         return n;
     }
 
-private:
+  private:
     struct Slot {
         uint64_t id;
         Handler handler;
@@ -126,9 +126,8 @@ private:
             if (depth == 0 && dirty) Compact();
         }
         void Compact() {
-            std::erase_if(slots, [](const Slot& s) {
-                return !s.handler || (s.owner && !s.owner->alive);
-            });
+            std::erase_if(slots,
+                          [](const Slot& s) { return !s.handler || (s.owner && !s.owner->alive); });
             dirty = false;
         }
     };

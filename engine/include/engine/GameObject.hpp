@@ -18,7 +18,7 @@ class GameObject;
 
 // Position in 3D (z is drawing depth), local scale and a rotation about z in degrees.
 class Transform {
-public:
+  public:
     Vec3 localPosition{};
     Vec3 localScale = Vec3::One();
     float localRotationZ = 0;
@@ -32,14 +32,14 @@ public:
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* owner_ = nullptr;
 };
 
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     virtual const char* TypeName() const = 0;
@@ -69,7 +69,7 @@ public:
     void CancelInvoke();
     bool IsInvoking(const std::string& name) const;
 
-protected:
+  protected:
     friend class Engine;
     friend class GameObject;
     virtual void Awake() {}
@@ -84,7 +84,7 @@ protected:
     virtual void OnApplicationFocus(bool) {}
     virtual void OnApplicationQuit() {}
 
-private:
+  private:
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -96,11 +96,13 @@ private:
 };
 
 // Declares TypeName for a component class.
-#define RR_COMPONENT(Type) \
-    const char* TypeName() const override { return #Type; }
+#define RR_COMPONENT(Type)                  \
+    const char* TypeName() const override { \
+        return #Type;                       \
+    }
 
 class GameObject : public Object {
-public:
+  public:
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
@@ -165,7 +167,7 @@ public:
     bool IsChildOf(const GameObject* ancestor) const;
     bool destroyPending() const { return destroyPending_; }
 
-private:
+  private:
     friend class Engine;
     friend class Scene;
     friend class Component;
@@ -214,14 +216,14 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
 template <class T>
 void FieldCodec<Handle<T>>::Load(const Json& j, Handle<T>& v, const Archive& a,
                                  const std::string& f) {
-    if (!j.is_string())
-        a.Fail(f, std::string("expected an object path, found ") + j.type_name());
+    if (!j.is_string()) a.Fail(f, std::string("expected an object path, found ") + j.type_name());
     std::string path = j.get<std::string>();
     Handle<T>* target = &v;
     std::string file = a.file(), object = a.object();
     a.Defer([target, path, file, object, f](const ReferenceResolver& r) {
         GameObject* g = r.FindObject(path);
-        if (!g) throw ContentError(file, object, f, "refers to \"" + path + "\", which does not exist");
+        if (!g)
+            throw ContentError(file, object, f, "refers to \"" + path + "\", which does not exist");
         if constexpr (std::is_same_v<T, GameObject>) {
             *target = Handle<GameObject>(g);
         } else {

@@ -11,7 +11,7 @@ struct LifeToken {
 
 // Base of everything a handle can point at: scene objects and components.
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<LifeToken>()) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -19,20 +19,19 @@ public:
 
     const std::shared_ptr<LifeToken>& Life() const { return life_; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> life_;
 };
 
 // A weak reference that tests false once its object is destroyed; never dangles.
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* object) : ptr_(object), life_(object ? object->Life() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : Handle(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : Handle(other.Get()) {}
 
     // Null once the object is gone.
     T* Get() const { return life_ && life_->alive ? ptr_ : nullptr; }
@@ -48,7 +47,7 @@ public:
     friend bool operator==(const Handle& a, const T* b) { return a.Get() == b; }
     friend bool operator==(const Handle& a, std::nullptr_t) { return a.Get() == nullptr; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<LifeToken> life_;
 };

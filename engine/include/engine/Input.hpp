@@ -8,7 +8,7 @@ namespace engine {
 // The raw finger (or mouse) state for gameplay code, fed by the frontend or the driver.
 // "Down" and "up" hold for the frame in which they happened.
 class Input : public Service {
-public:
+  public:
     explicit Input(Engine&) {}
     void PointerDown(Vec2 screen);
     void PointerMove(Vec2 screen) { position_ = screen; }
@@ -24,7 +24,7 @@ public:
         up_ = false;
     }
 
-private:
+  private:
     Vec2 position_{};
     bool down_ = false, held_ = false, up_ = false;
 };

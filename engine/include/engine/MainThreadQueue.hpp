@@ -8,7 +8,7 @@ namespace engine {
 
 // Work handed back to the main thread from any thread; drained once a frame.
 class MainThreadQueue {
-public:
+  public:
     void Post(std::function<void()> work) {
         std::lock_guard lock(mutex_);
         pending_.push_back(std::move(work));
@@ -26,7 +26,7 @@ public:
         return pending_.size();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
 };

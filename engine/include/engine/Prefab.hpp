@@ -18,7 +18,7 @@ class Scene;
 // A "template" node starts from that template and overrides what it names; components of the
 // same type merge their fields. References are object paths, looked up in the new tree first.
 class Prefab {
-public:
+  public:
     // Resolves templates into one plain node; throws ContentError on bad data.
     static Json Expand(Engine& engine, const Json& node, const std::string& file, int depth = 0);
 

@@ -6,7 +6,7 @@ namespace engine {
 
 // Seedable and identical on every platform (no std distributions).
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
     uint32_t NextU32();
@@ -16,7 +16,7 @@ public:
     int Range(int min, int max);
     float Value() { return Range(0.0f, 1.0f); }
 
-private:
+  private:
     uint64_t state_ = 0;
     uint64_t inc_ = 0;
 };

@@ -11,7 +11,7 @@ namespace engine {
 
 // Authored data by resource path ("Morvask/MKSettings", "templates/Warrior") under content/.
 class Resources {
-public:
+  public:
     std::filesystem::path root;
 
     bool Exists(const std::string& path, const std::string& extension = ".json") const;
@@ -22,7 +22,7 @@ public:
     std::filesystem::path FullPath(const std::string& pathWithExtension) const;
     void ClearCache() { cache_.clear(); }
 
-private:
+  private:
     std::map<std::string, Json> cache_;
 };
 

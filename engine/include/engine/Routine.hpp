@@ -13,7 +13,7 @@ enum class WaitKind { None, Frame, Seconds, SecondsRealtime, FixedStep, EndOfFra
 // A timed routine: a coroutine that runs on its owner component's schedule. Start it with
 // Component::StartCoroutine; its first step runs at once.
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double seconds = 0;
@@ -50,7 +50,7 @@ public:
     HandleType Release() { return std::exchange(handle_, {}); }
     explicit operator bool() const { return bool(handle_); }
 
-private:
+  private:
     HandleType handle_;
 };
 
@@ -70,13 +70,21 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // co_await WaitForSeconds(0.3f): scaled game time; frozen at time scale 0.
-inline detail::WaitAwaiter WaitForSeconds(double s) { return {WaitKind::Seconds, s, {}}; }
+inline detail::WaitAwaiter WaitForSeconds(double s) {
+    return {WaitKind::Seconds, s, {}};
+}
 inline detail::WaitAwaiter WaitForSecondsRealtime(double s) {
     return {WaitKind::SecondsRealtime, s, {}};
 }
-inline detail::WaitAwaiter WaitFrame() { return {WaitKind::Frame, 0, {}}; }
-inline detail::WaitAwaiter WaitForFixedUpdate() { return {WaitKind::FixedStep, 0, {}}; }
-inline detail::WaitAwaiter WaitForEndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
+inline detail::WaitAwaiter WaitFrame() {
+    return {WaitKind::Frame, 0, {}};
+}
+inline detail::WaitAwaiter WaitForFixedUpdate() {
+    return {WaitKind::FixedStep, 0, {}};
+}
+inline detail::WaitAwaiter WaitForEndOfFrame() {
+    return {WaitKind::EndOfFrame, 0, {}};
+}
 // Checked once a frame after update; resumes the first frame the predicate holds.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> p) {
     return {WaitKind::Until, 0, std::move(p)};

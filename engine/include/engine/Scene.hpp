@@ -13,7 +13,7 @@ namespace engine {
 class Engine;
 
 class Scene {
-public:
+  public:
     const std::string& name() const { return name_; }
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     bool isLoaded() const { return loaded_; }
@@ -22,7 +22,7 @@ public:
     // Every object depth-first in scene order.
     void ForEach(const std::function<void(GameObject&)>& fn) const;
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     friend class SceneManager;
@@ -33,7 +33,7 @@ private:
 
 // A scene load with activation held back: progress stops at 0.9 until activation is allowed.
 class AsyncOperation {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool allowSceneActivation = true;
@@ -41,7 +41,7 @@ public:
     const std::string& error() const { return error_; }
     Event<> completed;
 
-private:
+  private:
     friend class SceneManager;
     std::string scene_;
     float progress_ = 0;
@@ -59,7 +59,7 @@ struct SceneSource {
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine) : engine_(engine) {}
 
     void AddSource(SceneSource source) { sources_.push_back(std::move(source)); }
@@ -82,7 +82,7 @@ public:
     void Step();
     Scene& CreateScene(const std::string& name);  // an empty active scene, for tests and tools
 
-private:
+  private:
     friend class Engine;
     bool Prepare(AsyncOperation& op);
     void Activate(AsyncOperation& op);
