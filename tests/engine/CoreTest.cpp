@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
@@ -425,6 +426,125 @@ TEST(PathTest, DataFolderPathsCannotEscape) {
     EXPECT_EQ(ConfinedPath(root, "Data/a.png"), std::filesystem::path("/data/Data/a.png"));
     for (const char* bad : {"../x", "/etc/passwd", "Data/../../x", ""})
         EXPECT_TRUE(ConfinedPath(root, bad).empty()) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+class Single : public Component {
+public:
+    RR_COMPONENT(Single)
+    bool tookSlot = false;
+
+protected:
+    void Awake() override { tookSlot = TakeSlotIfEmpty(this); }
+};
+
+TEST(SingleInstanceTest, FirstTakesTheSlotAndALaterOneOnlyOnceTheHolderIsGone) {
+    Engine e;
+    Engine::Scope scope(e);
+    e.scenes.CreateScene("S");
+    auto& a = e.CreateObject("A");
+    auto* first = a.AddComponent<Single>();
+    auto* second = e.CreateObject("B").AddComponent<Single>();
+    EXPECT_TRUE(first->tookSlot);
+    EXPECT_FALSE(second->tookSlot);
+    EXPECT_EQ(e.Slot<Single>().Get(), first);
+    e.Destroy(&a);
+    e.Frame(1.0f / 60);
+    EXPECT_FALSE(e.Slot<Single>()) << "a destroyed holder leaves the slot empty";
+    auto* third = e.CreateObject("C").AddComponent<Single>();
+    EXPECT_TRUE(third->tookSlot);
+}
+
+TEST(SingleInstanceTest, SlotsBelongToTheirEngine) {
+    Engine one, two;
+    Single* inOne = nullptr;
+    {
+        Engine::Scope s(one);
+        one.scenes.CreateScene("S");
+        inOne = one.CreateObject("A").AddComponent<Single>();
+    }
+    Engine::Scope s(two);
+    two.scenes.CreateScene("S");
+    auto* inTwo = two.CreateObject("A").AddComponent<Single>();
+    EXPECT_TRUE(inOne->tookSlot);
+    EXPECT_TRUE(inTwo->tookSlot);
+    EXPECT_EQ(FindSlotLazily<Single>(), inTwo);
+}
+
+TEST(AppEventsTest, StartUpReportsNoPauseAndFocusAfterStartThenTheLifecycle) {
+    struct App : Component {
+        RR_COMPONENT(App)
+        std::vector<std::string> calls;
+        void Start() override { calls.push_back("Start"); }
+        void OnApplicationPause(bool p) override { calls.push_back(p ? "pause" : "unpause"); }
+        void OnApplicationFocus(bool f) override { calls.push_back(f ? "focus" : "blur"); }
+    };
+    Engine e;
+    Engine::Scope scope(e);
+    e.scenes.CreateScene("S");
+    auto* app = e.CreateObject("A").AddComponent<App>();
+    e.Frame(1.0f / 60);
+    e.SetFocus(false);
+    e.SetPause(true);
+    e.SetPause(false);
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"Start", "unpause", "focus", "blur", "pause",
+                                                    "unpause"}));
+}
+
+TEST(BootTest, BeforeFirstSceneHooksRunOnceBeforeTheSceneWakes) {
+    Engine e;
+    Engine::Scope scope(e);
+    std::vector<std::string> order;
+    e.AddBeforeFirstSceneHook([&](Engine&) { order.push_back("hook"); });
+    e.scenes.AddSource({[](const std::string& n) { return n == "First"; },
+                        [&](const std::string&) {
+                            return std::function<void(Scene&)>([&](Scene&) {
+                                order.push_back("build");
+                            });
+                        }});
+    EXPECT_TRUE(e.Boot("First"));
+    EXPECT_EQ(order, (std::vector<std::string>{"hook", "build"}));
+    EXPECT_EQ(e.scenes.activeScene()->name(), "First");
+    EXPECT_FALSE(e.Boot("Nowhere")) << "a missing scene is a failed load, not a crash";
+}
+
+TEST(SceneLoadTest, LaterLoadsWaitBehindAHeldOne) {
+    Engine e;
+    Engine::Scope scope(e);
+    for (const char* name : {"A", "B"})
+        e.scenes.AddSource({[name](const std::string& n) { return n == name; },
+                            [](const std::string&) {
+                                return std::function<void(Scene&)>([](Scene&) {});
+                            }});
+    e.scenes.CreateScene("Start");
+    auto a = e.scenes.LoadSceneAsync("A");
+    a->allowSceneActivation = false;
+    auto b = e.scenes.LoadSceneAsync("B");
+    e.RunFor(1);
+    EXPECT_FALSE(a->isDone());
+    EXPECT_FLOAT_EQ(b->progress(), 0.0f) << "B has not started while A is held";
+    a->allowSceneActivation = true;
+    e.RunFor(1);
+    EXPECT_TRUE(a->isDone());
+    EXPECT_TRUE(b->isDone());
+    EXPECT_EQ(e.scenes.activeScene()->name(), "B");
+}
+
+TEST(MainThreadTest, WorkPostedFromAnotherThreadRunsInTheNextFrame) {
+    Engine e;
+    Engine::Scope scope(e);
+    e.scenes.CreateScene("S");
+    std::thread::id ranOn;
+    std::thread worker([&] { e.mainThread.Post([&] { ranOn = std::this_thread::get_id(); }); });
+    worker.join();
+    EXPECT_EQ(ranOn, std::thread::id());
+    e.Frame(1.0f / 60);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 }  // namespace

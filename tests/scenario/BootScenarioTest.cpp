@@ -116,6 +116,16 @@ TEST_F(ScenarioTest, BrokenLevelFileFailsTheLoadWithOneErrorAndANonZeroExit) {
     }
 }
 
+TEST_F(ScenarioTest, SilentVolumeMapsToTheMixerFloorNotMinusInfinity) {
+    Run("advance 8\nsetpref sound_value float 0\nsetpref sfx_value float 0.5\nquit\n");
+    auto r = Run("advance 8\nmixer\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto& mixer = r.answers[1]["mixer"];
+    EXPECT_EQ(mixer["MusicParam"], -80.0);
+    EXPECT_NEAR(mixer["UIParam"].get<double>(), -6.0206, 1e-3);
+    EXPECT_NEAR(mixer["VFXParam"].get<double>(), -6.0206, 1e-3);
+}
+
 TEST_F(ScenarioTest, BadCommandsAnswerAnErrorAndTheSessionGoesOn) {
     auto r = Run("fly away\nadvance lots\nsetpref k int nine\nget No/Such/Thing\nscene\n");
     ASSERT_EQ(r.answers.size(), 5u);
