@@ -20,8 +20,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options->headless) {
-        std::cerr << "rampart: this build has no window yet; running headless.\n";
-        options->headless = true;
+        bool opened = false;
+        const int code = app::RunWindow(*options, opened);
+        if (opened) return code;
+        std::cerr << "rampart: no window could be opened; use --headless to run without one.\n";
+        return code;
     }
     if (!options->script.empty()) {
         std::ifstream script(options->script);

@@ -1,4 +1,5 @@
 #include "Game.hpp"
+#include "engine/SpriteRenderer.hpp"
 #include "battle/Character.hpp"
 #include "battle/DamageTextPool.hpp"
 #include "battle/Enemie.hpp"
@@ -44,6 +45,7 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Register<CameraManager>("CameraManager");
     r.Register<CameraShake>("CameraShake");
     r.Register<engine::Camera>("Camera");
+    r.Register<engine::SpriteRenderer>("SpriteRenderer");
     r.Register<Character>("Character");
     r.Register<AttackCharacter>("AttackCharacter");
     r.Register<Enemie>("Enemie");

@@ -7,18 +7,19 @@
 
 namespace app {
 
-namespace {
-
-game::GameOptions MakeGameOptions(const Options& o, std::shared_ptr<DriverClock> clock) {
+game::GameOptions MakeGameOptions(const Options& o, std::shared_ptr<engine::WallClock> clock,
+                                  bool headless) {
     game::GameOptions g;
     g.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     g.contentDir = o.contentDir.empty() ? DefaultContentDir(nullptr) : o.contentDir;
     g.seed = o.seed;
-    g.headless = true;
+    g.headless = headless;
     g.language = o.lang;
     g.wallClock = std::move(clock);
     return g;
 }
+
+namespace {
 
 // Runs until a level scene is active, at most `seconds` of game time.
 bool RunUntilLevel(game::Game& game, double seconds) {
@@ -35,7 +36,7 @@ bool RunUntilLevel(game::Game& game, double seconds) {
 
 int RunHeadless(const Options& options, std::istream& in, std::ostream& out) {
     auto clock = std::make_shared<DriverClock>();
-    game::GameOptions go = MakeGameOptions(options, clock);
+    game::GameOptions go = MakeGameOptions(options, clock, true);
     std::error_code ec;
     std::filesystem::create_directories(go.dataDir, ec);
     if (ec) {

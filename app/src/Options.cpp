@@ -22,7 +22,7 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) 
 std::string Usage() {
     return "usage: rampart [--headless] [--data-dir DIR] [--content-dir DIR] [--lang en|ru]\n"
            "               [--seed N] [--script FILE] [--autoplay] [--levels N]\n"
-           "               [--bench skirmish N]\n";
+           "               [--bench skirmish N] [--exit-after SECONDS] [--screenshot FILE.bmp]\n";
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -43,6 +43,18 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.autoplay = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--exit-after") {
+            auto v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            if (!ParseInt(*v, 1, 86400, n)) {
+                error = "--exit-after takes whole seconds, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.exitAfter = double(n);
+        } else if (a == "--screenshot") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            o.screenshot = *v;
         } else if (a == "--data-dir" || a == "--content-dir" || a == "--script" || a == "--lang") {
             auto v = value("a value");
             if (!v) return std::nullopt;

@@ -60,5 +60,9 @@ class Driver {
 
 // Runs a headless session from the options; returns the process exit code.
 int RunHeadless(const struct Options& options, std::istream& in, std::ostream& out);
+// Runs the game in a window; false in `opened` when no window could be opened.
+int RunWindow(const struct Options& options, bool& opened);
+game::GameOptions MakeGameOptions(const struct Options& options,
+                                  std::shared_ptr<engine::WallClock> clock, bool headless);
 
 }  // namespace app

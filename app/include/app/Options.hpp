@@ -18,6 +18,8 @@ struct Options {
     std::string bench;  // "skirmish"
     int benchSize = 0;
     bool help = false;
+    double exitAfter = 0;    // window: close after this many seconds
+    std::string screenshot;  // window: a BMP of the last frame before closing
 };
 
 // Parses the command line; nothing and an error text when it is wrong.

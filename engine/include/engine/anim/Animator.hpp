@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Event.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/anim/AnimatorController.hpp"
+#include "engine/anim/AnimatorHooks.hpp"
+
+namespace engine {
+
+class AnimationService;
+
+// Runs a state machine in the frame's animation phase, after Update, so a parameter set in an
+// update acts in the same frame. Triggers stay set until a transition consumes them. Clip events
+// fire when their time falls in (last sampled, now] (the first sample of a state includes its
+// start), once per loop; they go to the IAnimationEventReceiver components of this object, then
+// to `animationEvent`. A big frame is split at exit times, so it can cross several states.
+// Disabling the component (or its object) returns it to the default state with default
+// parameters unless `keepStateOnDisable` is set.
+class Animator : public Component {
+  public:
+    RR_COMPONENT(Animator)
+
+    float speed = 1;  // playback speed; multiplies every state's own speed; below 0 counts as 0
+    bool unscaledTime = false;
+    bool keepStateOnDisable = false;
+
+    // Fields: "controller" (resource path), "speed", "unscaledTime", "keepStateOnDisable";
+    // saving also writes the current "state".
+    void Serialize(Archive& a) override;
+
+    // Throws ContentError on bad data. Starts over from the default state with default
+    // parameters; the default state's enter hooks run at the next animation update.
+    void SetController(const std::string& path);
+    void SetController(std::shared_ptr<const AnimatorController> controller);
+    const std::string& controllerPath() const { return controllerPath_; }
+    const AnimatorController* controller() const { return controller_.get(); }
+
+    // Unknown names and wrong kinds are reported as warnings and ignored.
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    bool GetTrigger(const std::string& name) const;
+    void SetBool(const std::string& name, bool value);
+    bool GetBool(const std::string& name) const;
+    void SetFloat(const std::string& name, float value);
+    float GetFloat(const std::string& name) const;
+    void SetInteger(const std::string& name, int value);
+    int GetInteger(const std::string& name) const;
+    bool HasParameter(const std::string& name) const;
+
+    // Switches at the next animation update, with no blend, starting at `normalizedTime`.
+    void Play(const std::string& state, float normalizedTime = 0);
+
+    // Empty without a controller.
+    const std::string& CurrentState() const;
+    bool IsInState(const std::string& state) const { return CurrentState() == state; }
+    // Of the current state; counts whole loops (1.5 is halfway through the second loop).
+    float NormalizedTime() const;
+    bool IsInTransition() const { return source_.has_value(); }
+
+    // After the state's behaviours ran their enter hooks.
+    Event<const std::string&> stateEntered;
+    // Every clip event, after the receivers on this object had it.
+    Event<const std::string&, const AnimationEventArg&> animationEvent;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    friend class AnimationService;
+    struct Playing {
+        int state = -1;
+        double time = 0;  // clip seconds since the state was entered
+        bool firstSample = true;
+    };
+    struct Value {
+        bool b = false;
+        float f = 0;
+        int i = 0;
+    };
+
+    void Tick();
+    void Evaluate(double seconds);
+    void ResetToDefault();
+    Value* Param(const std::string& name, AnimatorParameterType type, const char* use);
+    const Value* Param(const std::string& name, AnimatorParameterType type, const char* use) const;
+    const AnimatorTransition* FindTransition() const;
+    bool Ready(const AnimatorTransition& t) const;
+    bool ExitGateOpen(const Playing& p, float exitTime) const;
+    double TimeToNextExitGate() const;
+    void Take(const AnimatorTransition& t);
+    void SwitchTo(int state, double time, float blend);
+    bool RunExit(int state);
+    bool RunEnter(int state);
+    bool Advance(double seconds);
+    bool Dispatch(const AnimationClipEvent& e);
+    void ApplyTracks();
+
+    std::string controllerPath_;
+    std::shared_ptr<const AnimatorController> controller_;
+    std::vector<Value> values_;
+    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours_;
+    Playing current_;
+    std::optional<Playing> source_;  // the state blended from
+    double blendElapsed_ = 0, blendDuration_ = 0;
+    bool entered_ = false;  // the current state's enter hooks ran
+    std::optional<std::pair<int, float>> pendingPlay_;
+    uint64_t generation_ = 0;  // bumped by every reset, so hooks can tell the ground moved
+    bool registered_ = false;
+    std::set<std::string> unheardEvents_;  // warned about once each
+};
+
+}  // namespace engine
