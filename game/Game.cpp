@@ -17,6 +17,15 @@ std::string SystemLanguageName(const std::string& code) {
 }
 }  // namespace
 
+void ConfigureEngine(engine::Engine& e) {
+    RegisterAllComponents(e.registry);
+    // Frame-loop modules in a fixed order: input and layout, animation, tweens, sound.
+    e.GetService<engine::EventSystem>();
+    e.GetService<engine::AnimationService>().RegisterBehaviour<AnimationState>("AnimationState");
+    e.GetService<engine::TweenService>();
+    e.GetService<engine::AudioService>();
+}
+
 Game::Game(GameOptions options) {
     engine::EngineConfig config;
     config.contentDir = options.contentDir;

@@ -19,6 +19,9 @@ struct GameOptions {
 
 // Registers every component of every layer with an engine.
 void RegisterAllComponents(engine::ComponentRegistry& registry);
+// Everything a game needs of an engine before its first scene: components, animation state
+// behaviours, and the frame-loop modules in their order.
+void ConfigureEngine(engine::Engine& engine);
 
 // One game: its engine with every component registered and the boot and level scenes known.
 class Game {

@@ -12,18 +12,29 @@ using engine::Json;
 
 namespace {
 
-std::string ObjectName(const Json& o) {
-    std::string name = o.value("name", std::string());
-    if (!name.empty()) return name;
-    std::string cls = o.value("class", o.value("type", std::string("Object")));
-    return (cls.empty() ? std::string("Object") : cls) + "_" + std::to_string(o.value("id", 0));
+// A text member, or the fallback when it is absent or not text.
+std::string Text(const Json& o, const char* key, const std::string& fallback = {}) {
+    auto it = o.find(key);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+int Id(const Json& o) {
+    auto it = o.find("id");
+    return it != o.end() && it->is_number_integer() ? it->get<int>() : 0;
 }
 
 std::string ClassOf(const Json& o) {
     // Tiled versions swap "type" and "class".
-    std::string cls = o.value("class", std::string());
-    if (cls.empty()) cls = o.value("type", std::string());
+    std::string cls = Text(o, "class");
+    if (cls.empty()) cls = Text(o, "type");
     return cls;
+}
+
+std::string ObjectName(const Json& o) {
+    std::string name = Text(o, "name");
+    if (!name.empty()) return name;
+    const std::string cls = ClassOf(o);
+    return (cls.empty() ? std::string("Object") : cls) + "_" + std::to_string(Id(o));
 }
 
 float Number(const Json& o, const char* key, const std::string& file, const std::string& object,
@@ -45,10 +56,17 @@ std::string TiledColor(const std::string& c) {
 
 Json PropertyValue(const Json& p, const std::map<int, std::string>& names, const std::string& file,
                    const std::string& object, const std::string& field) {
-    const std::string type = p.value("type", std::string("string"));
+    const std::string type = Text(p, "type", "string");
     auto it = p.find("value");
     if (it == p.end()) throw ContentError(file, object, field, "property has no value");
     const Json& v = *it;
+    auto expect = [&](bool ok, const char* what) {
+        if (!ok) throw ContentError(file, object, field, std::string("expected ") + what);
+    };
+    if (type == "color" || type == "file") expect(v.is_string(), "text");
+    if (type == "int") expect(v.is_number_integer(), "a whole number");
+    if (type == "float") expect(v.is_number(), "a number");
+    if (type == "bool") expect(v.is_boolean(), "true or false");
     if (type == "object") {
         if (!v.is_number_integer())
             throw ContentError(file, object, field, "expected an object id");
@@ -80,9 +98,79 @@ Json PropertyValue(const Json& p, const std::map<int, std::string>& names, const
     return v;
 }
 
+// Even-odd rule; a point on an edge may fall either way.
+bool Inside(const std::vector<engine::Vec2>& poly, engine::Vec2 p) {
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const engine::Vec2 a = poly[i], b = poly[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// Map objects by class: the walkable area is every "Walkable" outline minus every "Obstacle"
+// outline, and each guard post ("CellEnemy") must stand on it, or its enemy could never walk.
+void CheckPostsOnWalkableArea(const std::vector<const Json*>& objects, float ppu, float mapHeight,
+                              const std::string& file) {
+    std::vector<std::vector<engine::Vec2>> walkable, obstacles;
+    auto centre = [&](const Json& o) {
+        const bool polygon = o.contains("polygon");
+        const float x = o.value("x", 0.0f), y = o.value("y", 0.0f);
+        const float w = polygon ? 0 : o.value("width", 0.0f), h = polygon ? 0 : o.value("height", 0.0f);
+        return engine::Vec2{(x + w / 2) / ppu, (mapHeight - (y + h / 2)) / ppu};
+    };
+    for (const Json* op : objects) {
+        const std::string cls = ClassOf(*op);
+        if (cls != "Walkable" && cls != "Obstacle") continue;
+        const Json& o = *op;
+        std::vector<engine::Vec2> outline;
+        const float x = o.value("x", 0.0f), y = o.value("y", 0.0f);
+        if (o.contains("polygon") && o["polygon"].is_array()) {
+            for (const auto& pt : o["polygon"])
+                outline.push_back({(x + pt.value("x", 0.0f)) / ppu,
+                                   (mapHeight - (y + pt.value("y", 0.0f))) / ppu});
+        } else {
+            const float w = o.value("width", 0.0f), h = o.value("height", 0.0f);
+            outline = {{x / ppu, (mapHeight - y - h) / ppu},
+                       {(x + w) / ppu, (mapHeight - y - h) / ppu},
+                       {(x + w) / ppu, (mapHeight - y) / ppu},
+                       {x / ppu, (mapHeight - y) / ppu}};
+        }
+        if (outline.size() < 3) continue;
+        (cls == "Walkable" ? walkable : obstacles).push_back(std::move(outline));
+    }
+    if (walkable.empty()) return;  // a map without an area has nothing to check against
+    for (const Json* op : objects) {
+        if (ClassOf(*op) != "CellEnemy") continue;
+        const engine::Vec2 p = centre(*op);
+        bool on = false;
+        for (const auto& w : walkable) on = on || Inside(w, p);
+        for (const auto& b : obstacles) on = on && !Inside(b, p);
+        if (!on)
+            throw ContentError(file, ObjectName(*op), "position",
+                               "the guard post lies outside the walkable area");
+    }
+}
+
 }  // namespace
 
+namespace {
+Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& file);
+}  // namespace
+
+// Every field is checked where it is read; this only keeps a check that was missed from escaping
+// as a raw JSON error.
 Json TiledLevel::ToNodes(engine::Engine& engine, const Json& map, const std::string& file) {
+    try {
+        return ToNodesChecked(engine, map, file);
+    } catch (const Json::exception& e) {
+        throw ContentError(file, "map", "", std::string("malformed data: ") + e.what());
+    }
+}
+
+namespace {
+Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& file) {
     if (!map.is_object()) throw ContentError(file, "", "", "a map must be a JSON object");
     if (!map.contains("layers") || !map["layers"].is_array())
         throw ContentError(file, "map", "layers", "is missing");
@@ -91,7 +179,8 @@ Json TiledLevel::ToNodes(engine::Engine& engine, const Json& map, const std::str
     if (auto it = map.find("properties"); it != map.end()) {
         if (!it->is_array()) throw ContentError(file, "map", "properties", "expected an array");
         for (const auto& p : *it) {
-            const std::string name = p.value("name", std::string());
+            if (!p.is_object()) throw ContentError(file, "map", "properties", "expected objects");
+            const std::string name = Text(p, "name");
             if (name == "template" && p.contains("value") && p["value"].is_string())
                 sharedTemplate = p["value"].get<std::string>();
             if (name == "pixelsPerUnit") {
@@ -109,14 +198,14 @@ Json TiledLevel::ToNodes(engine::Engine& engine, const Json& map, const std::str
     std::map<int, std::string> names;
     std::vector<const Json*> objects;
     for (const auto& layer : map["layers"]) {
-        if (layer.value("type", std::string()) != "objectgroup") continue;
+        if (!layer.is_object()) throw ContentError(file, "map", "layers", "expected objects");
+        if (Text(layer, "type") != "objectgroup") continue;
         if (!layer.contains("objects") || !layer["objects"].is_array())
-            throw ContentError(file, layer.value("name", std::string("layer")), "objects",
-                               "expected an array");
+            throw ContentError(file, Text(layer, "name", "layer"), "objects", "expected an array");
         for (const auto& o : layer["objects"]) {
             if (!o.is_object()) throw ContentError(file, "layer", "objects", "expected objects");
             const std::string name = ObjectName(o);
-            const int id = o.value("id", 0);
+            const int id = Id(o);
             if (names.count(id)) throw ContentError(file, name, "id", "is used twice");
             for (auto& [otherId, other] : names)
                 if (other == name) throw ContentError(file, name, "name", "is used twice");
@@ -149,6 +238,8 @@ Json TiledLevel::ToNodes(engine::Engine& engine, const Json& map, const std::str
         node["position"] = Json::array({cx / ppu, (mapHeight - cy) / ppu, 0});
         if (o.contains("rotation")) node["rotation"] = -Number(o, "rotation", file, name, false);
         if (o.contains("visible") && o["visible"].is_boolean()) node["active"] = o["visible"];
+        if (o.contains("ellipse") && !o["ellipse"].is_boolean())
+            throw ContentError(file, name, "ellipse", "expected true or false");
 
         // Overrides per component type; "" stands for the template's first component.
         std::map<std::string, Json> overrides;
@@ -185,21 +276,25 @@ Json TiledLevel::ToNodes(engine::Engine& engine, const Json& map, const std::str
                     throw ContentError(file, name, "polygon", "needs at least three points");
                 Json pts = Json::array();
                 for (const auto& pt : o["polygon"]) {
-                    if (!pt.is_object() || !pt.contains("x") || !pt.contains("y"))
+                    if (!pt.is_object() || !pt.contains("x") || !pt.contains("y") ||
+                        !pt["x"].is_number() || !pt["y"].is_number())
                         throw ContentError(file, name, "polygon", "points need x and y");
                     pts.push_back(
                         Json::array({pt["x"].get<float>() / ppu, -pt["y"].get<float>() / ppu}));
                 }
                 shape["_polygon"] = pts;
             }
-            if (o.value("ellipse", false)) shape["_isEllipse"] = true;
+            if (o.contains("ellipse") && o["ellipse"].get<bool>()) shape["_isEllipse"] = true;
             comps.push_back(shape);
         }
         if (!comps.empty()) node["components"] = comps;
         nodes.push_back(node);
     }
+    CheckPostsOnWalkableArea(objects, ppu, mapHeight, file);
     return nodes;
 }
+
+}  // namespace
 
 std::function<void(engine::Scene&)> TiledLevel::Prepare(engine::Engine& engine,
                                                         const std::string& file) {

@@ -339,6 +339,22 @@ TEST_F(NavTest, AChasedTargetIsFollowedWithoutWaitingForSearches) {
     EXPECT_LT(Dist(world->Position(id), {19, 2}), 0.01f);
 }
 
+TEST_F(NavTest, ARouteLongerThanTheSearchAllowsIsWalkedInLegs) {
+    NavWorldSettings settings;
+    settings.maxPathPolygons = 4;
+    Build(settings);
+    const NavAgentId id = world->AddAgent({1, 1});
+    const Vec2 goal{19, 1};
+    world->SetDestination(id, goal);
+    world->Update(kDt);
+    ASSERT_TRUE(world->HasPath(id));
+    EXPECT_GT(Dist(world->PathCorners(id).back(), goal), 1.0f);  // only the first leg so far
+    EXPECT_LT(Dist(world->Destination(id), goal), 1e-3f);
+    WalkUntilArrived(id, 30);
+    EXPECT_TRUE(world->HasArrived(id));
+    EXPECT_LT(Dist(world->Position(id), goal), 0.01f);
+}
+
 TEST_F(NavTest, RemovalMidWalkLeavesTheOthersAlone) {
     NavWorldSettings settings;
     settings.maxPathRequestsPerUpdate = 1;

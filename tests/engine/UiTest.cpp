@@ -19,7 +19,7 @@ class PointerProbe : public Component,
                      public IPointerClickHandler,
                      public IPointerEnterHandler,
                      public IPointerExitHandler {
-public:
+  public:
     RR_COMPONENT(PointerProbe)
     std::vector<std::string>* log = nullptr;
     std::string tag;
@@ -35,11 +35,11 @@ public:
 
 // Reads the polled finger state in every Update, as a camera does.
 class FingerProbe : public Component {
-public:
+  public:
     RR_COMPONENT(FingerProbe)
     std::vector<std::string> seen;
 
-protected:
+  protected:
     void Update() override {
         auto& es = engine().GetService<EventSystem>();
         std::string s;
@@ -51,7 +51,7 @@ protected:
 };
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterUiComponents(engine.registry);
         engine.scenes.CreateScene("Test");
@@ -164,6 +164,27 @@ TEST_F(UiTest, PositionWritesAndAnchoredPositionStayOneValue) {
     EXPECT_NEAR(box.transform.Position().y, 200, 0.01f);
 }
 
+TEST_F(UiTest, DrawListBoundsMatchEachWidgetsOwnBounds) {
+    // The draw list walks down the tree; WorldRect climbs up it. They must agree.
+    es.SetScreenSize({720, 1600});
+    auto& canvas = MakeCanvas("Canvas");
+    auto& panel = Box(canvas, "Panel", {100, -50}, {300, 200}, {0.2f, 0.3f}, {0.6f, 0.5f});
+    panel.transform.localScale = {1.5f, 0.5f, 1};
+    panel.transform.localRotationZ = 90;
+    auto& icon = ImageBox(panel, "Icon", {10, 20}, {40, 60});
+    icon.GetComponent<RectTransform>()->pivot = {0.2f, 0.9f};
+    icon.transform.localRotationZ = 30;
+    panel.AddComponent<Image>();
+    const auto items = es.DrawList();
+    ASSERT_EQ(items.size(), 2u);
+    for (const DrawItem& item : items) {
+        SCOPED_TRACE(item.graphic->gameObject().name());
+        const Rect own = item.graphic->GetComponent<RectTransform>()->WorldRect();
+        ExpectRect(item.rect, own.x, own.y, own.width, own.height);
+    }
+    EXPECT_EQ(&items[0].graphic->gameObject(), &panel) << "a parent is drawn before its child";
+}
+
 // ---- which widget catches the tap -----------------------------------------------------------
 
 TEST_F(UiTest, TopmostCatcherFollowsSiblingAndCanvasOrder) {
@@ -213,11 +234,12 @@ TEST_F(UiTest, OnlyVisibleCatchingChainsTakeTheTap) {
         {"transparent colour still blocks",
          [](GameObject& c, GameObject&) { c.GetComponent<Image>()->color.a = 0; }, "Cover"},
         {"scaled to nothing",
-         [](GameObject& c, GameObject&) { c.transform.localScale = {0, 0, 1}; }, "Below"},
-        {"disabled canvas",
-         [](GameObject&, GameObject& h) {
-             h.parent()->GetComponent<Canvas>()->SetEnabled(false);
+         [](GameObject& c, GameObject&) {
+             c.transform.localScale = {0, 0, 1};
          },
+         "Below"},
+        {"disabled canvas",
+         [](GameObject&, GameObject& h) { h.parent()->GetComponent<Canvas>()->SetEnabled(false); },
          "none"},
     };
     for (const Case& c : cases) {
@@ -250,7 +272,7 @@ TEST_F(UiTest, TapRunsEnterDownUpClickExitOnTheFirstHandlerUpTheChain) {
     Probe(canvas);  // above the first handler: gets enter and exit only
     auto& button = Box(canvas, "Button", {}, {200, 200});
     Probe(button);
-    Probe(button, "#2");  // a second handler on the same object is called too
+    Probe(button, "#2");                        // a second handler on the same object is called too
     ImageBox(button, "Label", {}, {100, 100});  // the catcher, without handlers of its own
     es.Tap(Centre());
     EXPECT_EQ(log, (std::vector<std::string>{"Button.Enter", "Button#2.Enter", "Canvas.Enter",
@@ -389,7 +411,8 @@ TEST_F(UiTest, TapCatcherClosesFirstAndPassesTheTapToTheWorld) {
     order.clear();
     catcherObject.SetActive(false);
     es.Tap({540, 400});
-    EXPECT_EQ(order, (std::vector<std::string>{"world"})) << "nothing caught: straight to the world";
+    EXPECT_EQ(order, (std::vector<std::string>{"world"}))
+        << "nothing caught: straight to the world";
 }
 
 TEST_F(UiTest, TapObjectGoesThroughRoutingSoACoveredWidgetIsNotTapped) {
@@ -405,8 +428,8 @@ TEST_F(UiTest, TapObjectGoesThroughRoutingSoACoveredWidgetIsNotTapped) {
     Probe(cover);
     EXPECT_FALSE(es.TapObject(target));
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"Cover.Enter", "Cover.Down", "Cover.Up",
-                                             "Cover.Click", "Cover.Exit"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Cover.Enter", "Cover.Down", "Cover.Up", "Cover.Click",
+                                             "Cover.Exit"}));
     cover.SetActive(false);
     target.SetActive(false);
     EXPECT_FALSE(es.TapObject(target));
@@ -457,7 +480,8 @@ TEST_F(UiTest, SliderClampsRoundsAndReportsChanges) {
         s->SetMaxValue(c.max);
         s->SetWholeNumbers(c.whole);
         s->SetValue(c.set);
-        EXPECT_FLOAT_EQ(s->value(), c.expected) << c.set << " in [" << c.min << ", " << c.max << "]";
+        EXPECT_FLOAT_EQ(s->value(), c.expected)
+            << c.set << " in [" << c.min << ", " << c.max << "]";
         engine.DestroyImmediate(&g);
     }
 
@@ -544,8 +568,7 @@ TEST_F(UiTest, VerticalLayoutPlacesActiveChildrenBySiblingOrder) {
     auto* layout = list.AddComponent<LayoutGroup>();
     layout->padding = {10, 10, 20, 5};
     layout->spacing = 8;
-    list.AddComponent<ContentSizeFitter>()->verticalFit =
-        ContentSizeFitter::FitMode::PreferredSize;
+    list.AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
     auto& a = Box(list, "A", {}, {100, 50});
     auto& hidden = Box(list, "Hidden", {}, {100, 500});
     auto& b = Box(list, "B", {}, {200, 30});

@@ -27,7 +27,7 @@ class GameFixture : public ::testing::Test {
         config.wallClock = clock;
         engine = std::make_unique<engine::Engine>(config);
         scope = std::make_unique<engine::Engine::Scope>(*engine);
-        game::RegisterAllComponents(engine->registry);
+        game::ConfigureEngine(*engine);
         engine->scenes.CreateScene("Test");
     }
     void TearDown() override {

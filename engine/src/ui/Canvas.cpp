@@ -1,0 +1,56 @@
+#include "engine/ui/Canvas.hpp"
+
+#include <cmath>
+
+#include "engine/Engine.hpp"
+#include "engine/ui/EventSystem.hpp"
+
+namespace engine {
+
+bool Canvas::isRootCanvas() const {
+    for (const GameObject* p = gameObject().parent(); p; p = p->parent())
+        if (p->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+float Canvas::ScaleFactor() const {
+    if (!isRootCanvas()) {
+        for (const GameObject* p = gameObject().parent(); p; p = p->parent())
+            if (auto* c = p->GetComponent<Canvas>(); c && c->isRootCanvas())
+                return c->ScaleFactor();
+    }
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
+    const Vec2 screen = engine().GetService<EventSystem>().screenSize();
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1;
+    const float logW = std::log2(screen.x / referenceResolution.x);
+    const float logH = std::log2(screen.y / referenceResolution.y);
+    const float m = Mathf::Clamp01(matchWidthOrHeight);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+Vec2 Canvas::CanvasSize() const {
+    const Vec2 screen = engine().GetService<EventSystem>().screenSize();
+    const float s = ScaleFactor();
+    return {screen.x / s, screen.y / s};
+}
+
+void Canvas::ApplyScreen() const {
+    if (!isRootCanvas()) return;
+    const Vec2 screen = engine().GetService<EventSystem>().screenSize();
+    const float s = ScaleFactor();
+    Transform& t = gameObject().transform;
+    t.localScale = {s, s, 1};
+    t.SetPosition({screen.x * 0.5f, screen.y * 0.5f, t.Position().z});
+}
+
+void Canvas::Serialize(Archive& a) {
+    a("uiScaleMode", uiScaleMode);
+    a("referenceResolution", referenceResolution);
+    a("matchWidthOrHeight", matchWidthOrHeight);
+    a("scaleFactor", scaleFactor);
+    a("sortingOrder", sortingOrder);
+    a("overrideSorting", overrideSorting);
+}
+
+}  // namespace engine
