@@ -14,6 +14,7 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
+#include "kit/SdkHost.hpp"
 
 namespace app {
 
@@ -173,26 +174,30 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
         }
         return Ok();
     });
-    SetCommand("traffic", [this, &e](const Args&) {
+    SetCommand("traffic", [&e](const Args&) {
         Json lines = Json::array();
-        const auto path = e.application.persistentDataPath / "traffic.jsonl";
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            in.seekg(std::streamoff(trafficOffset_));
-            std::string line;
-            while (std::getline(in, line)) {
-                if (line.empty()) continue;
-                try {
-                    lines.push_back(Json::parse(line));
-                } catch (const Json::parse_error&) {
-                    lines.push_back(line);
-                }
+        std::size_t dropped = 0;
+        for (const auto& line : morvask::SdkHost::Of(e).Traffic().Take(&dropped)) {
+            try {
+                lines.push_back(Json::parse(line));
+            } catch (const Json::parse_error&) {
+                lines.push_back(line);
             }
-            in.clear();
-            in.seekg(0, std::ios::end);
-            trafficOffset_ = std::uintmax_t(in.tellg());
         }
-        return Json{{"ok", true}, {"traffic", lines}};
+        Json out{{"ok", true}, {"traffic", lines}};
+        if (dropped) out["dropped"] = dropped;
+        return out;
+    });
+    SetCommand("sdk", [&e](const Args& a) {
+        auto& sdks = morvask::SdkHost::Of(e).Sdks();
+        if (a.words.size() != 3) {
+            Json names = Json::array();
+            for (const auto& n : sdks.Names()) names.push_back(n);
+            return Json{{"ok", false}, {"error", "sdk NAME SETTING VALUE"}, {"sdks", names}};
+        }
+        std::string error;
+        if (!sdks.Set(a.words[0], a.words[1], a.words[2], error)) return Error(error);
+        return Ok();
     });
     SetCommand("clock", [this](const Args& a) {
         if (a.words.empty()) {

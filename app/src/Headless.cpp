@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Autoplay.hpp"
 #include "app/Driver.hpp"
 #include "app/Options.hpp"
 
@@ -21,15 +22,43 @@ game::GameOptions MakeGameOptions(const Options& o, std::shared_ptr<engine::Wall
 
 namespace {
 
-// Runs until a level scene is active, at most `seconds` of game time.
-bool RunUntilLevel(game::Game& game, double seconds) {
-    for (int64_t i = 0; i < int64_t(seconds * 60); ++i) {
-        auto* s = game.engine().scenes.activeScene();
-        if (s && s->name().rfind("Level_", 0) == 0) return true;
-        if (game.loadFailed() || game.engine().quitRequested()) return false;
+// A level that no autoplay wins in this much game time counts as lost.
+constexpr double kLevelTimeLimit = 3600;
+
+// Plays `levels` levels from the stored progress; one summary line per level. Exit code 0 when
+// every level was won.
+int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
+    engine::Engine& e = game.engine();
+    auto& autoplay = e.GetService<AutoplayService>();
+    autoplay.enabled = true;
+    int played = 0;
+    double levelStart = e.time.time;
+    while (played < levels) {
+        if (game.loadFailed() || e.quitRequested()) break;
         game.Frame();
+        if (autoplay.Won().size() > size_t(played)) {
+            out << engine::Json{{"summary", autoplay.Won()[size_t(played)].ToJson()}}.dump()
+                << std::endl;
+            ++played;
+            levelStart = e.time.time;
+            if (played < levels) {
+                // Moving on is the win panel's work; without it the game stays on this level.
+                std::cerr << "autoplay: no way to the next level after a win yet; stopping after "
+                          << played << " level(s)\n";
+                break;
+            }
+            continue;
+        }
+        if (e.time.time - levelStart > kLevelTimeLimit) {
+            LevelSummary lost = autoplay.Current();
+            out << engine::Json{{"summary", lost.ToJson()}}.dump() << std::endl;
+            std::cerr << "autoplay: " << lost.level << " not won in " << kLevelTimeLimit
+                      << " s of game time\n";
+            return 1;
+        }
     }
-    return false;
+    if (game.loadFailed()) return 3;
+    return played == levels ? 0 : 1;
 }
 
 }  // namespace
@@ -49,21 +78,20 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out) {
     }
     game::Game game(go);
     Driver driver(game, clock);
+    engine::Engine& e = game.engine();
+    driver.SetCommand("autoplay", [&e](const Driver::Args& a) {
+        if (a.words.size() != 1 || (a.words[0] != "on" && a.words[0] != "off"))
+            return Driver::Error("autoplay on|off");
+        e.GetService<AutoplayService>().enabled = a.words[0] == "on";
+        return Driver::Ok();
+    });
     if (!game.Boot()) return 3;
 
     if (options.autoplay) {
-        const bool reached = RunUntilLevel(game, 60);
-        if (game.loadFailed()) return 3;
-        auto* scene = game.engine().scenes.activeScene();
-        engine::Json summary{{"level", scene ? scene->name() : ""},
-                             {"reachedLevel", reached},
-                             {"gameTime", engine::ShortestDouble(game.engine().time.time)}};
-        // The battle comes with the battlefield; until then autoplay stops at the level.
-        summary["won"] = false;
-        out << engine::Json{{"summary", summary}}.dump() << std::endl;
-        engine::Engine::Scope scope(game.engine());
-        game.engine().Quit();
-        return 0;
+        const int code = RunAutoplay(game, options.levels, out);
+        engine::Engine::Scope scope(e);
+        e.Quit();
+        return code;
     }
 
     std::string line;
@@ -74,8 +102,8 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out) {
         if (game.loadFailed()) return 3;
     }
     if (!driver.finished()) {
-        engine::Engine::Scope scope(game.engine());
-        game.engine().Quit();
+        engine::Engine::Scope scope(e);
+        e.Quit();
     }
     return 0;
 }

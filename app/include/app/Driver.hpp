@@ -54,7 +54,6 @@ class Driver {
     std::shared_ptr<DriverClock> clock_;
     std::map<std::string, Handler> commands_;
     std::vector<std::function<void(engine::GameObject&, engine::Json&)>> describers_;
-    std::uintmax_t trafficOffset_ = 0;
     bool finished_ = false;
 };
 

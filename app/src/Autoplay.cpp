@@ -1,0 +1,109 @@
+#include "app/Autoplay.hpp"
+
+#include <algorithm>
+
+#include "battle/Enemie.hpp"
+#include "buildings/Barrack.hpp"
+#include "buildings/Building.hpp"
+#include "foundation/AudioManager.hpp"
+#include "foundation/BattleManager.hpp"
+#include "foundation/Currency.hpp"
+
+namespace app {
+
+engine::Json LevelSummary::ToJson() const {
+    return engine::Json{{"level", level},
+                        {"won", won},
+                        {"gameTime", engine::ShortestDouble(float(gameTime))},
+                        {"goldEarned", goldEarned},
+                        {"warriorsSummoned", warriorsSummoned},
+                        {"enemiesKilled", enemiesKilled},
+                        {"buildingsBought", buildingsBought}};
+}
+
+namespace {
+template <class T>
+std::vector<T*> AllOf(engine::Scene& scene) {
+    std::vector<T*> out;
+    for (auto& root : scene.roots())
+        for (T* t : root->GetComponentsInChildren<T>()) out.push_back(t);
+    return out;
+}
+}  // namespace
+
+void AutoplayService::Enter(engine::Scene& scene) {
+    level_ = &scene;
+    current_ = LevelSummary{};
+    current_.level = scene.name();
+    startTime_ = engine_.time.time;
+    nextDecision_ = startTime_;
+    goldAdded_.Reset();
+    gold_.Reset();
+    enemyDeaths_.clear();
+}
+
+void AutoplayService::OnUpdate() {
+    if (!enabled) return;
+    engine::Scene* scene = engine_.scenes.activeScene();
+    if (!scene || scene->name().rfind("Level_", 0) != 0) {
+        level_ = nullptr;
+        return;
+    }
+    if (scene != level_) Enter(*scene);
+    Track();
+    if (current_.won) return;
+    if (engine_.time.time >= nextDecision_) {
+        nextDecision_ = engine_.time.time + decisionPeriod;
+        Decide();
+    }
+}
+
+void AutoplayService::Track() {
+    // The wallet appears with the scene; its additions are the gold earned.
+    if (!gold_)
+        if (auto* gold = game::GoldCurrency::Instance()) {
+            gold_ = engine::Handle<engine::Component>(gold);
+            goldAdded_ = gold->Added.Subscribe([this](int64_t count) {
+                if (!current_.won) current_.goldEarned += count;
+            });
+        }
+    game::BattleManager* battle = game::BattleManager::Get();
+    if (!battle) return;
+    // Pooled enemies come back registered again; each object is counted through one token.
+    for (game::Enemie* e : battle->Enemies()) {
+        engine::Subscription& death = enemyDeaths_[e];
+        // Inactive also when a new enemy took the address of a destroyed one.
+        if (!death.Active())
+            death = e->Died.Subscribe([this](game::Enemie*) {
+                if (!current_.won) ++current_.enemiesKilled;
+            });
+    }
+    int summoned = 0;
+    for (game::Barrack* b : AllOf<game::Barrack>(*level_)) summoned += b->GetSummonedCount();
+    if (!current_.won) current_.warriorsSummoned = summoned;
+    if (!current_.won) current_.gameTime = engine_.time.time - startTime_;
+    if (battle->IsEndGame() && !current_.won) {
+        current_.won = true;
+        won_.push_back(current_);
+    }
+}
+
+void AutoplayService::Decide() {
+    game::GoldCurrency* gold = game::GoldCurrency::Instance();
+    game::BattleManager* battle = game::BattleManager::Get();
+    if (!gold || !battle || battle->IsEndGame()) return;
+    // The cheapest site that the gold can build; barracks before towers at the same price.
+    game::Building* pick = nullptr;
+    for (game::Building* b : AllOf<game::Building>(*level_)) {
+        if (b->GetIsOpen() || b->GetIsBuilding() || gold->Value() < b->GetPriceOpen()) continue;
+        if (!pick || b->GetPriceOpen() < pick->GetPriceOpen()) pick = b;
+    }
+    if (!pick) return;
+    // As the purchase panel does: the sound, the payment, then the order.
+    if (auto* audio = game::AudioManager::Get()) audio->PlayGetCoint();
+    gold->Decrement(pick->GetPriceOpen());
+    pick->Build();
+    ++current_.buildingsBought;
+}
+
+}  // namespace app
