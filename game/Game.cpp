@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "foundation/AnimationState.hpp"
 #include "foundation/TiledLevel.hpp"
+#include "kit/AppMetricaActivator.hpp"
 
 namespace game {
 
@@ -36,14 +37,8 @@ Game::Game(GameOptions options) {
     config.systemLanguage = SystemLanguageName(options.language);
     engine_ = std::make_unique<engine::Engine>(config);
     engine::Engine::Scope scope(*engine_);
-    RegisterAllComponents(engine_->registry);
-    // Frame-loop modules in a fixed order: input and layout, animation, tweens, sound.
-    engine_->GetService<engine::EventSystem>();
-    engine_->GetService<engine::AnimationService>();
-    engine_->GetService<engine::TweenService>();
-    engine_->GetService<engine::AudioService>();
-    engine_->GetService<engine::AnimationService>().RegisterBehaviour<AnimationState>(
-        "AnimationState");
+    ConfigureEngine(*engine_);
+    morvask::AppMetricaActivator::Register(*engine_);
     engine::Engine* e = engine_.get();
     engine_->scenes.AddSource(
         {[e](const std::string& name) { return e->resources.Exists("scenes/" + name); },

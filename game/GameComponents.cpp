@@ -1,10 +1,8 @@
 #include "Game.hpp"
 #include "engine/SpriteRenderer.hpp"
-#include "battle/Character.hpp"
-#include "battle/DamageTextPool.hpp"
-#include "battle/Enemie.hpp"
-#include "battle/EnemyCastle.hpp"
-#include "buildings/Barrack.hpp"
+#include "battle/BattleComponents.hpp"
+#include "buildings/BuildingComponents.hpp"
+#include "commander/CommanderComponents.hpp"
 #include "engine/anim/AnimationService.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/ui/Ui.hpp"
@@ -20,7 +18,10 @@
 #include "foundation/PulseUI.hpp"
 #include "foundation/TiledShape.hpp"
 #include "foundation/UIManager.hpp"
+#include "kit/KitAnalytics.hpp"
+#include "kit/ads/KitAds.hpp"
 #include "services/AnalyticsManager.hpp"
+#include "services/ServiceComponents.hpp"
 
 namespace game {
 
@@ -28,6 +29,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     engine::RegisterUiComponents(r);
     engine::RegisterAnimationComponents(r);
     engine::RegisterAudioComponents(r);
+    morvask::RegisterKitAnalyticsComponents(r);
+    morvask::RegisterKitAdsComponents(r);
     r.Register<BattleManager>("BattleManager");
     r.Register<TiledShape>("TiledShape");
     r.Register<GameInit>("GameInit");
@@ -46,13 +49,10 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Register<CameraShake>("CameraShake");
     r.Register<engine::Camera>("Camera");
     r.Register<engine::SpriteRenderer>("SpriteRenderer");
-    r.Register<Character>("Character");
-    r.Register<AttackCharacter>("AttackCharacter");
-    r.Register<Enemie>("Enemie");
-    r.Register<EnemyCastle>("EnemyCastle");
-    r.Register<Barrack>("Barrack");
-    r.Register<DamageTextPool>("DamageTextPool");
-    r.Register<AnalyticsManager>("AnalyticsManager");
+    RegisterBattleComponents(r);
+    RegisterBuildingComponents(r);
+    RegisterCommanderComponents(r);
+    RegisterServiceComponents(r);
 }
 
 }  // namespace game

@@ -1,4 +1,6 @@
 #include "GameFixture.hpp"
+#include "engine/Prefab.hpp"
+#include "kit/AppMetricaActivator.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "buildings/Barrack.hpp"
 #include "foundation/BattleManager.hpp"
@@ -13,6 +15,8 @@ class BattleManagerTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
+        morvask::AppMetricaActivator::Activate(*engine);  // what the boot hook does
+        engine::Prefab::Instantiate(*engine, "Morvask/MorvaskAnalytics");
         engine->CreateObject("Analytics").AddComponent<AnalyticsManager>();
         castle = engine->CreateObject("Castle").AddComponent<EnemyCastle>();
         winPanel = &engine->CreateObject("WinPanel");
@@ -51,10 +55,13 @@ class BattleManagerTest : public GameFixture {
         go.transform.localPosition = at;
         return go.AddComponent<Enemie>();
     }
-    int CountEvents(const std::string& name) const {
+    // Events that reached the AppMetrica stand-in.
+    int CountEvents(const std::string& name) {
+        Frames(1);  // the traffic file gets a frame's lines at its end
         int n = 0;
         for (auto& t : Traffic())
-            if (t["args"]["name"] == name) ++n;
+            if (t["sdk"] == "appmetrica" && t["op"] == "ReportEvent" && t["args"]["name"] == name)
+                ++n;
         return n;
     }
 

@@ -16,7 +16,7 @@ using morvask::Decimal;
 constexpr auto AM = AnalyticsProviderType::AppMetrica;
 
 class AppMetricaProviderTest : public KitTest {
-protected:
+  protected:
     // The app as it boots: activation before the first scene, then the service.
     AnalyticsService& Boot() {
         Start();
@@ -135,7 +135,9 @@ TEST_F(AppMetricaProviderTest, ExceptionLinesAreReportedOnlyWithExceptionReporti
         engine::Debug::LogError("an error, not an exception");
         const std::vector<Json> errors = Calls("appmetrica", "ReportError");
         ASSERT_EQ(errors.size(), reporting ? 1u : 0u);
-        if (reporting) EXPECT_EQ(errors[0]["message"], "NullReference in BattleManager");
+        if (reporting) {
+            EXPECT_EQ(errors[0]["message"], "NullReference in BattleManager");
+        }
     }
 }
 
@@ -170,8 +172,9 @@ TEST_F(FacebookProviderTest, FailedInitialisationIsLoggedAndLeavesItUnready) {
     ASSERT_TRUE(Sdks().Facebook().Set("init_failure", "1", error)) << error;
     AnalyticsService& service = MakeService();
     Run(1.0);
-    EXPECT_FALSE(Provider<morvask::FacebookAnalyticsProvider>(service, AnalyticsProviderType::Facebook)
-                     ->IsInitialized());
+    EXPECT_FALSE(
+        Provider<morvask::FacebookAnalyticsProvider>(service, AnalyticsProviderType::Facebook)
+            ->IsInitialized());
     EXPECT_EQ(CountLog("Failed to Initialize the Facebook SDK", engine::LogType::Error), 1);
     EXPECT_TRUE(Calls("facebook", "ActivateApp").empty());
 }

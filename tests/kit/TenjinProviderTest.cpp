@@ -24,14 +24,15 @@ TEST(TenjinConversionTables, LookupsFollowTheTablesAndTopOutAtTheLastEntry) {
         const char* total;
         int adIndex;
     };
-    for (const Case& c : {Case{"0", 1}, Case{"0.01", 1}, Case{"0.011", 2}, Case{"0.10", 10},
-                          Case{"0.30", 30}, Case{"0.305", 31}, Case{"0.5", 40}, Case{"0.51", 41},
-                          Case{"1.00", 50}, Case{"1.001", 51}, Case{"8.99", 51},
-                          Case{"9.50", 51}}) {
+    for (const Case& c :
+         {Case{"0", 1}, Case{"0.01", 1}, Case{"0.011", 2}, Case{"0.10", 10}, Case{"0.30", 30},
+          Case{"0.305", 31}, Case{"0.5", 40}, Case{"0.51", 41}, Case{"1.00", 50}, Case{"1.001", 51},
+          Case{"8.99", 51}, Case{"9.50", 51}}) {
         SCOPED_TRACE(c.total);
-        EXPECT_EQ(TenjinConversionValueData::GetAdImpressionByCurrencyValue(*Decimal::Parse(c.total))
-                      .conversionValueIndex,
-                  c.adIndex);
+        EXPECT_EQ(
+            TenjinConversionValueData::GetAdImpressionByCurrencyValue(*Decimal::Parse(c.total))
+                .conversionValueIndex,
+            c.adIndex);
     }
     struct IapCase {
         const char* price;
@@ -56,7 +57,7 @@ TEST(TenjinConversionTables, LookupsFollowTheTablesAndTopOutAtTheLastEntry) {
 }
 
 class TenjinProviderTest : public KitTest {
-protected:
+  protected:
     // Boots as the app does and returns the connected provider.
     TenjinAnalyticsProvider& Boot() {
         Start();
@@ -105,9 +106,9 @@ TEST_F(TenjinProviderTest, ConversionValuesPassDuringTheFirstDayThenOncePerDay) 
         bool passes;
     };
     const Step steps[] = {
-        {1, 0, true},    {23, 0, true},   {24, 0, true},  // install + 24 h is still inside
-        {24, 1, false},  {47, 0, false},  {48, 0, false}, {48, 1, true},
-        {60, 0, false},  {72, 1, false},  {72, 2, true},
+        {1, 0, true},   {23, 0, true},  {24, 0, true},  // install + 24 h is still inside
+        {24, 1, false}, {47, 0, false}, {48, 0, false}, {48, 1, true},
+        {60, 0, false}, {72, 1, false}, {72, 2, true},
     };
     const engine::WallTime install = At("2026-03-01T12:00:00Z");
     for (const Step& s : steps) {
@@ -126,12 +127,14 @@ TEST_F(TenjinProviderTest, UnparsableStoredTimesCountAsAbsent) {
     Start();
     Prefs().SetString(TenjinAnalyticsProvider::kInstallTimeKey, "01.03.2026 12:00:00");
     Prefs().SetString(TenjinAnalyticsProvider::kLastConversionTimeKey, "yesterday");
-    Prefs().SetString(TenjinAnalyticsProvider::CONVERSATION_VALUE_TIME_SAVE_KEY, "3/1/2026 1:00 PM");
+    Prefs().SetString(TenjinAnalyticsProvider::CONVERSATION_VALUE_TIME_SAVE_KEY,
+                      "3/1/2026 1:00 PM");
     Prefs().SetInt(TenjinAnalyticsProvider::CONVERSATION_VALUE_SAVE_KEY, 17);
     service = &MakeService();
     auto& tenjin = *Provider<TenjinAnalyticsProvider>(*service, TJ);
     EXPECT_NO_THROW(Frames(1));
-    EXPECT_GE(CountLog("TJ_InstallTime holds \"01.03.2026 12:00:00\"", engine::LogType::Warning), 1);
+    EXPECT_GE(CountLog("TJ_InstallTime holds \"01.03.2026 12:00:00\"", engine::LogType::Warning),
+              1);
     EXPECT_GE(CountLog("TJ_LastConversionTime holds \"yesterday\"", engine::LogType::Warning), 1);
     // An absent install time starts now, so the first day's values pass.
     EXPECT_EQ(Prefs().GetString(TenjinAnalyticsProvider::kInstallTimeKey), "2026-03-01T12:00:00Z");
@@ -160,9 +163,9 @@ TEST_F(TenjinProviderTest, UndefinedPrecisionStillCountsAndSendsTheRevenue) {
     EXPECT_TRUE(service->SendAdRevenue(TJ, "ad_revenue_rewarded", Record(0.025, "")));
     EXPECT_EQ(Prefs().GetInt(TenjinAnalyticsProvider::kAdsWatchedKey), 2);
     EXPECT_FLOAT_EQ(Prefs().GetFloat(TenjinAnalyticsProvider::kTotalAdsRevenueKey), 0.05f);
-    EXPECT_EQ(CountLog("Ad revenue precision is empty or undefined! Break!",
-                       engine::LogType::Warning),
-              2);
+    EXPECT_EQ(
+        CountLog("Ad revenue precision is empty or undefined! Break!", engine::LogType::Warning),
+        2);
     EXPECT_EQ(CountLog("[TJ] Send conversation value:"), before);
     const std::vector<Json> sent = Calls("tenjin", "SendEvent");
     ASSERT_EQ(sent.size(), 2u);
@@ -197,9 +200,8 @@ TEST_F(TenjinProviderTest, EventsBeforeTheFirstConnectionAreDeliveredRightAfterI
     EXPECT_FALSE(service->SendEvent(TJ, "level", std::string("3")));
     EXPECT_FALSE(service->SendEvent(TJ, "map", morvask::AnalyticsDictionary{{"a", 1}}));
     EXPECT_EQ(CountLog("Tenjin now is not supported!", engine::LogType::Error), 1);
-    EXPECT_EQ(CountLog("Tenjin is not init yet. Event level was postponed",
-                       engine::LogType::Warning),
-              1);
+    EXPECT_EQ(
+        CountLog("Tenjin is not init yet. Event level was postponed", engine::LogType::Warning), 1);
     Frames(1);
     const std::vector<std::string> ops = Ops("tenjin");
     const auto connect = std::find(ops.begin(), ops.end(), "Connect");

@@ -1,0 +1,302 @@
+#include "kit/analytics/AnalyticsService.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "engine/Debug.hpp"
+#include "engine/Engine.hpp"
+#include "kit/MorvaskSettings.hpp"
+
+namespace morvask {
+
+namespace {
+
+const char* Result(bool ok) {
+    return ok ? "SUCCESS" : "FAILED";
+}
+
+std::string KeysText(const AnalyticsDictionary& values) {
+    std::string out;
+    for (const auto& [key, value] : values) {
+        if (!out.empty()) out += ", ";
+        out += key;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ShortTypeName(const char* mangledName) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangledName, nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangledName;
+    if (const size_t colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+    return name;
+}
+
+AnalyticsService* AnalyticsService::Instance() {
+    engine::Engine* e = engine::Engine::TryCurrent();
+    if (!e) return nullptr;
+    auto& slot = e->Slot<AnalyticsService>();
+    if (slot) return slot.Get();
+    std::vector<AnalyticsService*> found;
+    for (engine::Scene* s : e->scenes.loadedScenes())
+        for (auto& root : s->roots())
+            for (AnalyticsService* service : root->GetComponentsInChildren<AnalyticsService>(true))
+                if (!service->gameObject().destroyPending()) found.push_back(service);
+    if (found.empty()) return nullptr;
+    found.front()->Register();
+    for (size_t i = 1; i < found.size(); ++i) e->Destroy(&found[i]->gameObject());
+    return found.front();
+}
+
+void AnalyticsService::Register() {
+    gameObject().SetParent(nullptr);
+    engine().DontDestroyOnLoad(gameObject());
+    engine().Slot<AnalyticsService>() = engine::Handle<AnalyticsService>(this);
+}
+
+void AnalyticsService::Awake() {
+    auto& slot = engine().Slot<AnalyticsService>();
+    if (!slot) {
+        Register();
+        Initialize();
+    } else if (slot.Get() == this) {
+        // Registered by a lookup while its object was inactive.
+        Initialize();
+    } else {
+        engine().Destroy(&gameObject());
+    }
+}
+
+void AnalyticsService::Initialize() {
+    if (isInitialized) return;
+    controllersDictionary.clear();
+    controllersDictionary.reserve(controllers.size());
+    stringBuilder.clear();
+    for (auto [type, provider] : analyticsProviders)
+        if (provider) provider->InitializeOnAwake();
+    for (const auto& handle : controllers) {
+        AnalyticsController* controller = handle.Get();
+        if (!controller) continue;
+        const std::type_index type(typeid(*controller));
+        if (controllersDictionary.count(type)) {
+            engine::Debug::LogError("AnalyticsService has two controllers of class " +
+                                    ShortTypeName(typeid(*controller).name()) +
+                                    "; the later one is not used");
+            continue;
+        }
+        controller->Initialize(*this);
+        controllersDictionary.emplace(type, handle);
+    }
+    isInitialized = true;
+}
+
+void AnalyticsService::Start() {
+    if (!isInitialized) return;
+    const auto settings = MorvaskSettings::Load(engine());
+    if (!settings) engine::Debug::LogError(MorvaskSettings::kNotFoundError);
+    isLogging = settings && settings->isAnalyticsServiceLogging;
+    for (auto [type, provider] : analyticsProviders)
+        if (provider) provider->InitializeOnStart();
+}
+
+void AnalyticsService::OnDestroy() {
+    if (!isInitialized) return;
+    const auto& slot = engine().Slot<AnalyticsService>();
+    // The slot's handle is already cleared when this object dies; compare by address.
+    if (slot.Get() != nullptr && slot.Get() != this) return;
+    for (auto [type, provider] : analyticsProviders)
+        if (provider) provider->Deinitialize();
+}
+
+AnalyticsProviderMap AnalyticsService::Providers() const {
+    return analyticsProviders;
+}
+
+AnalyticsController* AnalyticsService::GetAnalyticsController(std::type_index type) {
+    Initialize();
+    if (auto it = controllersDictionary.find(type); it != controllersDictionary.end() && it->second)
+        return it->second.Get();
+    engine::Debug::LogError("Unknown controller type " + ShortTypeName(type.name()));
+    return nullptr;
+}
+
+bool AnalyticsService::TryGetProvider(AnalyticsProviderType type,
+                                      AnalyticsProvider*& provider) const {
+    engine::Handle<AnalyticsProvider> handle;
+    provider = analyticsProviders.TryGetValue(type, handle) ? handle.Get() : nullptr;
+    return provider != nullptr;
+}
+
+std::string AnalyticsService::ConcatEventName(const std::string& eventName,
+                                              const std::string& value) {
+    if (value.empty()) return eventName;
+    stringBuilder.clear();
+    stringBuilder.append(eventName).append(SEPARATOR).append(value);
+    return stringBuilder;
+}
+
+AnalyticsProvider* AnalyticsService::Find(AnalyticsProviderType providerType) const {
+    const int wanted = int(providerType);
+    for (const auto& [type, provider] : analyticsProviders) {
+        if ((int(type) & ~wanted) != 0) continue;
+        // An entry whose provider was destroyed cannot answer; the next one may.
+        if (provider) return provider.Get();
+    }
+    return nullptr;
+}
+
+template <class Send>
+bool AnalyticsService::Dispatch(AnalyticsProvider* provider, const std::string& eventName,
+                                Send&& send) {
+    try {
+        return send(*provider);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("Analytics provider " + std::string(provider->TypeName()) +
+                                " failed to send " + eventName + ": " + e.what());
+    } catch (...) {
+        engine::Debug::LogError("Analytics provider " + std::string(provider->TypeName()) +
+                                " failed to send " + eventName);
+    }
+    return false;
+}
+
+// Callers test isLogging first, so no line is built for nothing.
+void AnalyticsService::Write(const std::string& line) const {
+    engine::Debug::Log(kLogPrefix + line);
+}
+
+bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName) {
+    const std::string type = isLogging ? ToString(providerType) : std::string();
+    AnalyticsProvider* provider = Find(providerType);
+    if (!provider) {
+        if (isLogging)
+            Write("Send event " + eventName + " in " + type + " - FAILED. Not found " +
+                  "AnalyticsProviderType " + type + ".");
+        return false;
+    }
+    const bool ok = Dispatch(provider, eventName,
+                             [&](AnalyticsProvider& p) { return p.TrySendEvent(eventName); });
+    if (isLogging) Write("Send event " + eventName + " in " + type + " - " + Result(ok) + ".");
+    return ok;
+}
+
+bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName,
+                                 const std::string& value) {
+    const std::string type = isLogging ? ToString(providerType) : std::string();
+    AnalyticsProvider* provider = Find(providerType);
+    if (!provider) {
+        if (isLogging)
+            Write("Send event " + eventName + " with value " + value + " in " + type +
+                  " - FAILED. Not found AnalyticsProviderType " + type + ".");
+        return false;
+    }
+    const bool ok = Dispatch(provider, eventName, [&](AnalyticsProvider& p) {
+        return p.TrySendEvent(eventName, value);
+    });
+    if (isLogging)
+        Write("Send event " + eventName + " with value " + value + " in " + type + " - " +
+              Result(ok) + ".");
+    return ok;
+}
+
+bool AnalyticsService::SendEventConcat(AnalyticsProviderType providerType,
+                                       const std::string& eventName, const std::string& value) {
+    return SendEvent(providerType, ConcatEventName(eventName, value));
+}
+
+bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName,
+                                 const AnalyticsDictionary& values) {
+    const std::string type = isLogging ? ToString(providerType) : std::string();
+    AnalyticsProvider* provider = Find(providerType);
+    if (!provider) {
+        if (isLogging)
+            Write("Send event " + eventName + " with values " + KeysText(values) + " in " + type +
+                  " - FAILED. Not found AnalyticsProviderType " + type + ".");
+        return false;
+    }
+    const bool ok = Dispatch(provider, eventName, [&](AnalyticsProvider& p) {
+        return p.TrySendEvent(eventName, values);
+    });
+    if (isLogging)
+        Write("Send event " + eventName + " with values " + KeysText(values) + " in " + type +
+              " - " + Result(ok) + ".");
+    return ok;
+}
+
+bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName,
+                                 const AnalyticsParams& data) {
+    const std::string type = isLogging ? ToString(providerType) : std::string();
+    AnalyticsProvider* provider = Find(providerType);
+    if (!provider) {
+        if (isLogging)
+            Write("Send event " + eventName + " with params in " + type +
+                  " - FAILED. Not found AnalyticsProviderType " + type + ".");
+        return false;
+    }
+    const bool ok = Dispatch(provider, eventName,
+                             [&](AnalyticsProvider& p) { return p.TrySendEvent(eventName, data); });
+    if (isLogging)
+        Write("Send event " + eventName + " with params in " + type + " - " + Result(ok) + ".");
+    return ok;
+}
+
+bool AnalyticsService::SendAdRevenue(AnalyticsProviderType providerType,
+                                     const std::string& eventName, const AdRevenueData& revenue) {
+    const std::string type = isLogging ? ToString(providerType) : std::string();
+    const std::string kind(AdTypeEnumName(revenue.AdType));
+    AnalyticsProvider* provider = Find(providerType);
+    if (!provider) {
+        if (isLogging)
+            Write("Send AdRevenue event " + eventName + " " + kind + " in " + type + " - FAILED." +
+                  "Not found AnalyticsProviderType " + type + ". Currency is " + revenue.Currency);
+        return false;
+    }
+    const bool ok = Dispatch(provider, eventName, [&](AnalyticsProvider& p) {
+        return p.TrySendAdRevenue(eventName, revenue);
+    });
+    if (isLogging)
+        Write("Send AdRevenue event " + eventName + " " + kind + " in " + type + " - " +
+              Result(ok) + "." + "Currency is " + revenue.Currency);
+    return ok;
+}
+
+bool AnalyticsService::SendRevenue(AnalyticsProviderType providerType, const std::string& eventName,
+                                   const RevenueData& revenue, const AnalyticsDictionary* values) {
+    const std::string type = isLogging ? ToString(providerType) : std::string();
+    const std::string prices = isLogging ? "Price in USD is " + revenue.Price.ToString() +
+                                               ". Price in " + revenue.CurrencyCode + " is " +
+                                               revenue.LocalizedPrice.ToString()
+                                         : std::string();
+    AnalyticsProvider* provider = Find(providerType);
+    if (!provider) {
+        if (isLogging)
+            Write("Send Revenue event " + eventName + " " + revenue.ProductID + " in " + type +
+                  " - FAILED. Not found AnalyticsProviderType " + type + "." + prices);
+        return false;
+    }
+    const bool ok = Dispatch(provider, eventName, [&](AnalyticsProvider& p) {
+        return p.TrySendRevenue(eventName, revenue, values);
+    });
+    if (isLogging)
+        Write("Send Revenue event " + eventName + " " + revenue.ProductID + " in " + type + " - " +
+              Result(ok) + ". " + prices);
+    return ok;
+}
+
+void AnalyticsService::Serialize(engine::Archive& a) {
+    a("analyticsProviders", analyticsProviders);
+    a("controllers", controllers);
+    if (!a.Loading()) {
+        bool initialized = isInitialized, logging = isLogging;
+        a("isInitialized", initialized);
+        a("isLogging", logging);
+    }
+}
+
+}  // namespace morvask

@@ -1,0 +1,59 @@
+#include "kit/analytics/FacebookAnalyticsProvider.hpp"
+
+#include "engine/Debug.hpp"
+#include "engine/Engine.hpp"
+#include "kit/MorvaskSettings.hpp"
+#include "kit/SdkHost.hpp"
+
+namespace morvask {
+
+void FacebookAnalyticsProvider::InitializeOnAwake() {
+    isInitialized = false;
+    const auto settings = MorvaskSettings::Load(engine());
+    isEnabled = settings && settings->isFacebookSdkActive;
+    if (!isEnabled) return;
+    sdk::FacebookSdk& facebook = SdkHost::Of(engine()).Sdks().Facebook();
+    if (facebook.IsInitialized()) {
+        facebook.ActivateApp();
+        isInitialized = true;
+        return;
+    }
+    // The completion comes back through the main-thread queue, maybe after this provider died.
+    facebook.Init([self = engine::Handle<FacebookAnalyticsProvider>(this), &facebook] {
+        FacebookAnalyticsProvider* provider = self.Get();
+        if (!provider) return;
+        if (facebook.IsInitialized()) {
+            facebook.ActivateApp();
+            provider->isInitialized = true;
+        } else {
+            engine::Debug::LogError("Failed to Initialize the Facebook SDK");
+        }
+    });
+}
+
+bool FacebookAnalyticsProvider::Refuse() const {
+    engine::Debug::LogWarning("Not realize for facebook analytics");
+    return false;
+}
+
+bool FacebookAnalyticsProvider::TrySendEvent(const std::string&) {
+    return Refuse();
+}
+bool FacebookAnalyticsProvider::TrySendEvent(const std::string&, const std::string&) {
+    return Refuse();
+}
+bool FacebookAnalyticsProvider::TrySendEvent(const std::string&, const AnalyticsDictionary&) {
+    return Refuse();
+}
+bool FacebookAnalyticsProvider::TrySendEvent(const std::string&, const AnalyticsParams&) {
+    return Refuse();
+}
+bool FacebookAnalyticsProvider::TrySendAdRevenue(const std::string&, const AdRevenueData&) {
+    return Refuse();
+}
+bool FacebookAnalyticsProvider::TrySendRevenue(const std::string&, const RevenueData&,
+                                               const AnalyticsDictionary*) {
+    return Refuse();
+}
+
+}  // namespace morvask
