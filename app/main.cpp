@@ -3,6 +3,7 @@
 
 #include "app/Driver.hpp"
 #include "app/Options.hpp"
+#include "app/Skirmish.hpp"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -15,10 +16,7 @@ int main(int argc, char** argv) {
         std::cout << app::Usage();
         return 0;
     }
-    if (!options->bench.empty()) {
-        std::cerr << "rampart: the " << options->bench << " benchmark is not in this build\n";
-        return 2;
-    }
+    if (options->bench == "skirmish") return app::RunSkirmishBench(options->benchSize, std::cout);
     if (!options->headless) {
         bool opened = false;
         const int code = app::RunWindow(*options, opened);

@@ -40,6 +40,9 @@ void AutoplayService::Enter(engine::Scene& scene) {
     goldAdded_.Reset();
     gold_.Reset();
     enemyDeaths_.clear();
+    // The sites are part of the level; they are looked up once.
+    sites_.clear();
+    for (game::Building* b : AllOf<game::Building>(scene)) sites_.emplace_back(b);
 }
 
 void AutoplayService::OnUpdate() {
@@ -79,7 +82,8 @@ void AutoplayService::Track() {
             });
     }
     int summoned = 0;
-    for (game::Barrack* b : AllOf<game::Barrack>(*level_)) summoned += b->GetSummonedCount();
+    for (const auto& site : sites_)
+        if (auto* b = dynamic_cast<const game::Barrack*>(site.Get())) summoned += b->GetSummonedCount();
     if (!current_.won) current_.warriorsSummoned = summoned;
     if (!current_.won) current_.gameTime = engine_.time.time - startTime_;
     if (battle->IsEndGame() && !current_.won) {
@@ -94,8 +98,9 @@ void AutoplayService::Decide() {
     if (!gold || !battle || battle->IsEndGame()) return;
     // The cheapest site that the gold can build; barracks before towers at the same price.
     game::Building* pick = nullptr;
-    for (game::Building* b : AllOf<game::Building>(*level_)) {
-        if (b->GetIsOpen() || b->GetIsBuilding() || gold->Value() < b->GetPriceOpen()) continue;
+    for (const auto& site : sites_) {
+        game::Building* b = site.Get();
+        if (!b || b->GetIsOpen() || b->GetIsBuilding() || gold->Value() < b->GetPriceOpen()) continue;
         if (!pick || b->GetPriceOpen() < pick->GetPriceOpen()) pick = b;
     }
     if (!pick) return;

@@ -15,6 +15,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "kit/SdkHost.hpp"
+#include "services/AdsManager.hpp"
 
 namespace app {
 
@@ -187,6 +188,25 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
         Json out{{"ok", true}, {"traffic", lines}};
         if (dropped) out["dropped"] = dropped;
         return out;
+    });
+    // Asks the ad facade as the debug panel does and waits, in game time, for its one answer.
+    SetCommand("ad", [this, &e](const Args& a) {
+        if (a.words.size() != 2 || (a.words[0] != "rewarded" && a.words[0] != "interstitial"))
+            return Error("ad rewarded|interstitial PLACEMENT");
+        auto* ads = game::AdsManager::Get();
+        if (!ads) return Error("no ad manager in the loaded scenes");
+        auto answer = std::make_shared<std::optional<Json>>();
+        if (a.words[0] == "rewarded")
+            ads->RequestRewarded(a.words[1], [answer](bool result) {
+                *answer = Json{{"ok", true}, {"result", result}};
+            });
+        else
+            ads->RequestInterstitial(a.words[1],
+                                     [answer] { *answer = Json{{"ok", true}, {"result", true}}; });
+        for (int64_t i = 0; i < 60 * 600 && !*answer && !e.quitRequested(); ++i) RunFrames(1);
+        if (!*answer) return Error("the ad did not answer within 600 s of game time");
+        (**answer)["time"] = engine::ShortestDouble(e.time.time);
+        return **answer;
     });
     SetCommand("sdk", [&e](const Args& a) {
         auto& sdks = morvask::SdkHost::Of(e).Sdks();

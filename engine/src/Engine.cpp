@@ -87,6 +87,7 @@ void Engine::AddBeforeFirstSceneHook(std::function<void(Engine&)> hook) {
 
 GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
     if (parent) {
+        HierarchyChanged();
         auto obj = std::unique_ptr<GameObject>(new GameObject());
         GameObject& ref = *obj;
         ref.name_ = name;
@@ -103,6 +104,7 @@ GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
 }
 
 GameObject& Engine::CreateObjectIn(Scene& scene, const std::string& name) {
+    HierarchyChanged();
     auto obj = std::unique_ptr<GameObject>(new GameObject());
     GameObject& ref = *obj;
     ref.name_ = name;
@@ -172,12 +174,14 @@ void Engine::SetActiveState(GameObject& object, bool nowActive) {
 void Engine::Destroy(GameObject* object) {
     if (!object || object->destroyPending_) return;
     object->destroyPending_ = true;
+    HierarchyChanged();
     destroyQueue_.emplace_back(object);
 }
 
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyPending_) return;
     component->destroyPending_ = true;
+    HierarchyChanged();
     destroyComponentQueue_.emplace_back(component);
 }
 
@@ -186,6 +190,7 @@ void Engine::DestroyImmediate(GameObject* object) {
 }
 
 void Engine::DestroyComponentNow(Component& c) {
+    HierarchyChanged();
     DisableHook(c);
     StopRoutinesOf(c);
     if (c.awoken_) c.OnDestroy();
@@ -194,6 +199,7 @@ void Engine::DestroyComponentNow(Component& c) {
 }
 
 void Engine::DestroyNow(GameObject& object) {
+    HierarchyChanged();
     Handle<GameObject> self(&object);
     object.destroyPending_ = true;
     std::vector<GameObject*> subtree;
@@ -270,6 +276,7 @@ void Engine::FlushDestroys() {
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
+    HierarchyChanged();
     GameObject* root = &object;
     while (root->parent_) root = root->parent_;
     if (root->scene_ == scenes.persistent_.get()) return;

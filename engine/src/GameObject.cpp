@@ -146,6 +146,7 @@ GameObject::~GameObject() {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
+    engine_->HierarchyChanged();
     c->gameObject_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
@@ -189,6 +190,7 @@ int GameObject::SiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(int index) {
+    engine_->HierarchyChanged();
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     const int current = SiblingIndex();
     if (current < 0) return;
@@ -202,6 +204,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays, int i
     if (newParent == parent_ && index < 0) return;
     for (GameObject* p = newParent; p; p = p->parent_)
         if (p == this) return;  // would make a cycle
+    engine_->HierarchyChanged();
     const Vec3 world = transform.Position();
     const bool wasActive = activeInHierarchy_;
     auto& from = parent_ ? parent_->children_ : scene_->roots_;

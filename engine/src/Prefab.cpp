@@ -176,9 +176,11 @@ void Prefab::BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& n
     Fixups fixups;
     engine.wakeSuspended_++;
     std::vector<GameObject*> roots;
+    std::vector<size_t> firstFixup;  // per root: its references look in its own tree first
     try {
         for (const auto& n : nodes) {
             GameObject* root = nullptr;
+            firstFixup.push_back(fixups.size());
             try {
                 BuildNode(engine, scene, nullptr, n, file, fixups, &root);
             } catch (...) {
@@ -187,8 +189,11 @@ void Prefab::BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& n
             }
             roots.push_back(root);
         }
-        TreeResolver resolver(engine, scene, nullptr);
-        for (auto& f : fixups) f(resolver);
+        firstFixup.push_back(fixups.size());
+        for (size_t r = 0; r < roots.size(); ++r) {
+            TreeResolver resolver(engine, scene, roots[r]);
+            for (size_t i = firstFixup[r]; i < firstFixup[r + 1]; ++i) fixups[i](resolver);
+        }
     } catch (...) {
         engine.wakeSuspended_--;
         for (auto* r : roots) engine.DestroyNow(*r);

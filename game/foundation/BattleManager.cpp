@@ -59,6 +59,7 @@ void BattleManager::AddUnit(Character* unit) {
     }
     unit->Died.Connect(*this, [this](Character* c) { RemoveUnit(c); });
     _units.push_back(unit);
+    _unitIndex.dirty = true;
 }
 
 void BattleManager::AddEnemie(Enemie* enemie) {
@@ -67,19 +68,50 @@ void BattleManager::AddEnemie(Enemie* enemie) {
         enemie->gameObject().SetActive(false);
         return;
     }
+    // A pooled enemy comes back many times: one subscription per object is enough.
+    const bool first = enemie->GetBattleManager() != this;
     enemie->SetBattleManager(this);
-    enemie->Died.Connect(*this, [this](Enemie* e) { RemoveEnemy(e); });
+    if (first) enemie->Died.Connect(*this, [this](Enemie* e) { RemoveEnemy(e); });
     _enemies.push_back(enemie);
+    _enemyIndex.dirty = true;
 }
 
 void BattleManager::RemoveUnit(Character* unit) {
     auto it = std::find(_units.begin(), _units.end(), unit);
     if (it != _units.end()) _units.erase(it);
+    _unitIndex.dirty = true;
 }
 
 void BattleManager::RemoveEnemy(Enemie* enemy) {
     auto it = std::find(_enemies.begin(), _enemies.end(), enemy);
     if (it != _enemies.end()) _enemies.erase(it);
+    _enemyIndex.dirty = true;
+}
+
+void BattleManager::InvalidateNearestIndex() {
+    _unitIndex.dirty = _enemyIndex.dirty = true;
+}
+
+template <class T>
+T* BattleManager::Nearest(const std::vector<T*>& registry, Index& index, engine::Vec3 from) const {
+    if (registry.size() < kIndexThreshold) return FindNearest(registry, from);
+    const int64_t frame = engine().time.frameCount;
+    if (index.dirty || index.frame != frame) {
+        index.grid.Build(registry);
+        index.frame = frame;
+        index.dirty = false;
+    }
+    const int i =
+        index.grid.Query(from, [&](int k) { return registry[size_t(k)]->IsTargetable(); });
+    return i < 0 ? nullptr : registry[size_t(i)];
+}
+
+Enemie* BattleManager::NearestEnemy(engine::Vec3 from) const {
+    return Nearest(_enemies, _enemyIndex, from);
+}
+
+Character* BattleManager::NearestUnit(engine::Vec3 from) const {
+    return Nearest(_units, _unitIndex, from);
 }
 
 void BattleManager::WinAction() {

@@ -6,6 +6,7 @@
 
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
+#include "battle/NearestIndex.hpp"
 #include "engine/Engine.hpp"
 
 namespace game {
@@ -31,12 +32,14 @@ class BattleManager : public engine::Component {
     bool IsEndGame() const { return _isEndGame; }
     EnemyCastle* GetEnemyCastle() const { return _enemyCastle.Get(); }
 
-    // Smallest planar distance; the earlier entry wins ties; null when empty.
+    // Smallest planar distance; the earlier entry wins ties; null when empty. Entries that are
+    // dead or off the field (deactivated) are skipped.
     template <class T>
     static T* FindNearest(const std::vector<T*>& registry, engine::Vec3 from) {
         T* best = nullptr;
         float bestDistance = std::numeric_limits<float>::infinity();
         for (T* entry : registry) {
+            if (!entry->IsTargetable()) continue;
             const float d = engine::Mathf::PlanarDistance(from, entry->transform().Position());
             if (d < bestDistance) {
                 bestDistance = d;
@@ -45,8 +48,14 @@ class BattleManager : public engine::Component {
         }
         return best;
     }
-    Enemie* NearestEnemy(engine::Vec3 from) const { return FindNearest(_enemies, from); }
-    Character* NearestUnit(engine::Vec3 from) const { return FindNearest(_units, from); }
+    // The same rule; big registries answer through a grid rebuilt once a frame and on every
+    // registration change. Callers that move a registered fighter by hand and search again in
+    // the same frame call InvalidateNearestIndex first.
+    Enemie* NearestEnemy(engine::Vec3 from) const;
+    Character* NearestUnit(engine::Vec3 from) const;
+    void InvalidateNearestIndex();
+    // Below this many entries the plain scan is faster.
+    static constexpr size_t kIndexThreshold = 64;
 
     void Serialize(engine::Archive& a) override;
 
@@ -63,6 +72,14 @@ class BattleManager : public engine::Component {
     std::string _analyticsLevelKey;
     bool _isEndGame = false;
     engine::Subscription _castleDied;
+    struct Index {
+        NearestIndex grid;
+        int64_t frame = -1;
+        bool dirty = true;
+    };
+    template <class T>
+    T* Nearest(const std::vector<T*>& registry, Index& index, engine::Vec3 from) const;
+    mutable Index _unitIndex, _enemyIndex;
 };
 
 }  // namespace game

@@ -1,11 +1,12 @@
 #include "services/AnalyticsManager.hpp"
 
-#include <fstream>
+#include "kit/analytics/AnalyticsService.hpp"
 
 namespace game {
 
 AnalyticsManager* AnalyticsManager::Get() {
-    return engine::Engine::Current().Slot<AnalyticsManager>().Get();
+    engine::Engine* e = engine::Engine::TryCurrent();
+    return e ? e->Slot<AnalyticsManager>().Get() : nullptr;
 }
 
 void AnalyticsManager::Awake() {
@@ -15,26 +16,33 @@ void AnalyticsManager::Awake() {
     }
 }
 
-void AnalyticsManager::Append(const std::string& eventName, const engine::Json& args) {
-    engine::Json line;
-    line["time"] = engine::FormatIso8601(engine().wallClock().Now());
-    line["sdk"] = "AppMetrica";
-    line["operation"] = "ReportEvent";
-    line["args"] = {{"name", eventName}, {"params", args}};
-    const auto path = engine().application.persistentDataPath / "traffic.jsonl";
-    std::ofstream out(path, std::ios::app);
-    out << line.dump() << '\n';
-    const bool ok = bool(out);
+void AnalyticsManager::Report(bool sent, const std::string& eventName) const {
     engine::Debug::Log(std::string("ANALYTICS MANAGER, SEND EVENT SUCCES - ") +
-                       (ok ? "True" : "False") + ", Name = " + eventName);
+                       (sent ? "True" : "False") + ", Name = " + eventName);
 }
 
 void AnalyticsManager::SendEvent(const std::string& eventName, const std::string& value) {
-    Append(eventName, engine::Json(value));
+    morvask::AnalyticsService* service = morvask::AnalyticsService::Instance();
+    const bool sent =
+        service && service->SendEvent(morvask::AnalyticsProviderType::AppMetrica, eventName, value);
+    Report(sent, eventName);
+}
+
+void AnalyticsManager::SendEvent(const std::string& eventName,
+                                 const morvask::AnalyticsDictionary& values) {
+    morvask::AnalyticsService* service = morvask::AnalyticsService::Instance();
+    const bool sent = service && service->SendEvent(morvask::AnalyticsProviderType::AppMetrica,
+                                                    eventName, values);
+    Report(sent, eventName);
 }
 
 void AnalyticsManager::SendEvent(const std::string& eventName, const engine::Json& values) {
-    Append(eventName, values);
+    if (const auto* object = values.get_ptr<const engine::Json::object_t*>())
+        SendEvent(eventName, *object);
+    else if (const auto* text = values.get_ptr<const engine::Json::string_t*>())
+        SendEvent(eventName, *text);
+    else
+        SendEvent(eventName, values.is_null() ? std::string() : values.dump());
 }
 
 }  // namespace game

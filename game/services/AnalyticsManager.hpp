@@ -1,26 +1,32 @@
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "engine/Engine.hpp"
+#include "kit/analytics/AnalyticsValues.hpp"
 
 namespace game {
 
-// The game's analytics facade: every event goes to AppMetrica. For now it writes each event to
-// traffic.jsonl in the data folder, as the SDK stand-ins will.
+// The game's analytics facade: every event goes to the kit's analytics service, addressed to
+// AppMetrica only. The service's answer is only logged.
 class AnalyticsManager : public engine::Component {
   public:
     RR_COMPONENT(AnalyticsManager)
     static AnalyticsManager* Get();
+
     void SendEvent(const std::string& eventName, const std::string& value);
+    void SendEvent(const std::string& eventName, const char* value) {
+        SendEvent(eventName, std::string(value ? value : ""));
+    }
+    void SendEvent(const std::string& eventName, const morvask::AnalyticsDictionary& values);
+    // An object goes as named parameters, text as the value; anything else as its JSON text.
     void SendEvent(const std::string& eventName, const engine::Json& values);
 
   protected:
     void Awake() override;
 
   private:
-    void Append(const std::string& eventName, const engine::Json& args);
+    void Report(bool sent, const std::string& eventName) const;
 };
 
 }  // namespace game

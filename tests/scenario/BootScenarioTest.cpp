@@ -91,11 +91,11 @@ TEST_F(ScenarioTest, BrokenLevelFileFailsTheLoadWithOneErrorAndANonZeroExit) {
         {[&](json& m) { object(m, "Castle")["class"] = "NoSuchThing"; },
          R"(levels/Level_0.tmj: object "Castle": field "class")"},
         {[&](json& m) {
-             auto& p = property(m, "Castle", "_health");
+             auto& p = property(m, "Castle", "_maxHeath");
              p["type"] = "string";
              p["value"] = "lots";
          },
-         R"(levels/Level_0.tmj: object "Castle.EnemyCastle": field "_health")"},
+         R"(levels/Level_0.tmj: object "Castle.EnemyCastle": field "_maxHeath")"},
         {[&](json& m) { property(m, "Battle", "_enemyCastle")["value"] = 99; },
          R"(levels/Level_0.tmj: object "Battle": field "_enemyCastle": refers to object id 99)"},
         {[&](json& m) { m.erase("tileheight"); },

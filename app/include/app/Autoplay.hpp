@@ -8,6 +8,7 @@
 #include "engine/Engine.hpp"
 
 namespace game {
+class Building;
 class Enemie;
 }
 
@@ -57,6 +58,7 @@ class AutoplayService : public engine::Service {
     engine::Subscription goldAdded_;
     engine::Handle<engine::Component> gold_;
     std::map<const game::Enemie*, engine::Subscription> enemyDeaths_;
+    std::vector<engine::Handle<game::Building>> sites_;
 };
 
 }  // namespace app

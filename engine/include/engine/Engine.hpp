@@ -152,6 +152,11 @@ class Engine {
     // Called by the scene loader after it created a whole scene: wakes everything in order.
     void WakeScene(Scene& scene);
 
+    // Bumped whenever an object or component is created, destroyed (or marked for it), moved in
+    // the hierarchy or moved to another scene: caches of scene walks compare it.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void HierarchyChanged() { ++hierarchyVersion_; }
+
   private:
     friend class Component;
     friend class GameObject;
@@ -213,6 +218,7 @@ class Engine {
     std::unordered_map<std::type_index, size_t> serviceIndex_;
     std::vector<std::function<void(Engine&)>> beforeFirstScene_;
     uint64_t nextRoutineId_ = 1;
+    uint64_t hierarchyVersion_ = 0;
     double timeD_ = 0, unscaledD_ = 0, fixedAccumulator_ = 0;
     int wakeSuspended_ = 0;
     bool started_ = false;

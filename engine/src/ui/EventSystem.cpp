@@ -313,6 +313,15 @@ void EventSystem::SetScreenSize(Vec2 size) {
 
 std::vector<GameObject*> EventSystem::RootCanvases() const {
     std::vector<GameObject*> out;
+    const std::vector<Scene*> scenes = engine_.scenes.loadedScenes();
+    if (rootCanvasVersion_ == engine_.hierarchyVersion() && rootCanvasScenes_ == scenes) {
+        bool alive = true;
+        for (const auto& h : rootCanvases_) alive = alive && h;
+        if (alive) {
+            for (const auto& h : rootCanvases_) out.push_back(h.Get());
+            return out;
+        }
+    }
     std::function<void(GameObject&)> find = [&](GameObject& g) {
         if (g.destroyPending()) return;
         if (g.GetComponent<Canvas>()) {
@@ -321,8 +330,11 @@ std::vector<GameObject*> EventSystem::RootCanvases() const {
         }
         for (auto& c : g.children()) find(*c);
     };
-    for (Scene* s : engine_.scenes.loadedScenes())
+    for (Scene* s : scenes)
         for (auto& root : s->roots()) find(*root);
+    rootCanvases_.assign(out.begin(), out.end());
+    rootCanvasScenes_ = scenes;
+    rootCanvasVersion_ = engine_.hierarchyVersion();
     return out;
 }
 

@@ -110,6 +110,10 @@ class EventSystem : public Service {
     void EnterExit(GameObject* target);
     void ExitAll();
     std::vector<GameObject*> RootCanvases() const;
+    // The last walk's answer, kept while the hierarchy and the loaded scenes stay as they were.
+    mutable std::vector<Handle<GameObject>> rootCanvases_;
+    mutable std::vector<Scene*> rootCanvasScenes_;
+    mutable uint64_t rootCanvasVersion_ = UINT64_MAX;
     int64_t InputFrame() const;
 
     Engine& engine_;

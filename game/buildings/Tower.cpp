@@ -1,0 +1,237 @@
+#include "buildings/Tower.hpp"
+
+#include <cmath>
+
+#include "battle/DamageTextPool.hpp"
+#include "battle/Enemie.hpp"
+#include "battle/Projectile.hpp"
+#include "buildings/DelayPanel.hpp"
+#include "buildings/TowerAnimator.hpp"
+#include "engine/Prefab.hpp"
+#include "engine/Tween.hpp"
+#include "equipment/AbilitieManager.hpp"
+#include "foundation/AudioManager.hpp"
+#include "foundation/BattleManager.hpp"
+#include "foundation/Currency.hpp"
+#include "foundation/Saves.hpp"
+#include "foundation/UIManager.hpp"
+
+namespace game {
+
+namespace {
+constexpr float kShotLead = 0.23f;
+
+float Grow(float v, float precent) {
+    return v + std::ceil(v * precent / 100);
+}
+int Grow(int v, float precent) {
+    return v + int(std::ceil(float(v) * precent / 100));
+}
+
+bool Targetable(const Enemie* e) {
+    return e && !e->IsDeath() && e->gameObject().activeInHierarchy();
+}
+}  // namespace
+
+void Tower::Serialize(engine::Archive& a) {
+    Building::Serialize(a);
+    a.Required("_id", _id);
+    a.Required("_priceOpen", _priceOpen);
+    a.Required("_priceUpgrade", _priceUpgrade);
+    a.Required("_projectile", _projectile);
+    a.Required("_damage", _damage);
+    a.Required("_reward", _reward);
+    if (a.Loading()) {
+        if (_id < 0) a.Fail("_id", "must not be negative");
+        if (_priceOpen < 0) a.Fail("_priceOpen", "must not be negative");
+        if (_priceUpgrade < 0) a.Fail("_priceUpgrade", "must not be negative");
+        if (!engine().resources.Exists(_projectile))
+            a.Fail("_projectile", "no template \"" + _projectile + "\" in the content folder");
+    }
+    a("_animator", _animator);
+    a("_buildObject", _buildObject);
+    a("_pointUpgrade", _pointUpgrade);
+    a("_pointOpen", _pointOpen);
+    a("_spawnPoint", _spawnPoint);
+    a("_upgradeTowerPanel", _upgradeTowerPanel);
+    a("_openTowerPanel", _openTowerPanel);
+    a("_visual", _visual);
+    a("_damagePrecent", _damagePrecent);
+    a("_rewardPrecent", _rewardPrecent);
+    a("_upgradePrecent", _upgradePrecent);
+    a("_isOpenPanel", _isOpenPanel);
+    a("_isCrit", _isCrit);
+    if (!a.Loading()) {
+        engine::Handle<engine::GameObject> target;
+        if (auto* t = _target.Get()) target = &t->gameObject();
+        a("_target", target);
+        a("_shotCount", _shotCount);
+    }
+}
+
+void Tower::Start() {
+    Saves& saves = Saves::Get();
+    _isOpen = saves.GetBool(SaveKey("open"));
+    _lvl = saves.GetInt(SaveKey("level"));
+    if (!_maxLevels.empty() && _lvl >= _maxLevels.back()) _isMaxLvl = true;
+    if (_isOpen) {
+        BuildUp.Raise();
+        if (_animator) _animator->PlayOpen();
+        Load();
+        StartAttacking();
+    } else {
+        RestoreOrder();
+    }
+}
+
+void Tower::Update() {
+    FindTarget();
+}
+
+void Tower::Load() {
+    for (int k = 1; k <= _lvl; ++k) {
+        _damage = Grow(_damage, _damagePrecent);
+        _reward = Grow(_reward, _rewardPrecent);
+        _priceUpgrade = Grow(_priceUpgrade, _upgradePrecent);
+    }
+}
+
+void Tower::Save() {
+    Saves::Get().AddInt(SaveKey("level"), _lvl);
+}
+
+void Tower::RemoveSave() {
+    Saves& saves = Saves::Get();
+    auto batch = saves.Batch();
+    saves.AddBool(SaveKey("open"), false);
+    saves.AddInt(SaveKey("level"), 0);
+    saves.AddInt(SaveKey("order"), 0);
+}
+
+engine::Routine Tower::BuildRoutine() {
+    if (auto* audio = AudioManager::Get()) audio->PlayBuildStart();
+    if (_delayPanel) _delayPanel->Activate(kBuildTime);
+    if (_animator) _animator->PlayBuildUp();
+    co_await engine::WaitForSeconds(kBuildTime);
+    Open();
+}
+
+void Tower::Open() {
+    if (_isOpen) return;
+    _isOpen = true;
+    {
+        Saves& saves = Saves::Get();
+        auto batch = saves.Batch();
+        saves.AddBool(SaveKey("open"), true);
+        ClearOrder();
+    }
+    BuildUp.Raise();
+    StartAttacking();
+}
+
+void Tower::StartAttacking() {
+    if (_attacking) return;
+    _attacking = StartCoroutine(Attack()).id != 0;
+}
+
+bool Tower::BattleOver() const {
+    const BattleManager* manager = GetBattleManager();
+    return manager && manager->IsEndGame();
+}
+
+engine::Routine Tower::Attack() {
+    while (!BattleOver()) {
+        const float t = CycleTime();
+        if (_delayPanel) _delayPanel->Activate(t);
+        co_await engine::WaitForSeconds(t - kShotLead);
+        if (BattleOver()) break;
+        if (_animator) _animator->PlayAttack();
+        co_await engine::WaitForSeconds(kShotLead);
+        if (!_animator) CreateProjectile();
+    }
+    if (_delayPanel) _delayPanel->Disable();
+    _attacking = false;
+}
+
+Enemie* Tower::FindTarget() {
+    BattleManager* manager = GetBattleManager();
+    Enemie* best = manager ? manager->NearestEnemy(transform().Position()) : nullptr;
+    if (best && !Targetable(best)) {
+        // The same rule over the targetable ones only.
+        best = nullptr;
+        float bestDistance = 0;
+        const engine::Vec3 from = transform().Position();
+        for (Enemie* e : manager->Enemies()) {
+            if (!Targetable(e)) continue;
+            const float d = engine::Mathf::PlanarDistance(from, e->transform().Position());
+            if (!best || d < bestDistance) {
+                best = e;
+                bestDistance = d;
+            }
+        }
+    }
+    _target = best;
+    return best;
+}
+
+bool Tower::CheckCritDamage() {
+    const AbilitieManager* abilities = AbilitieManager::Get();
+    const float chance = abilities ? abilities->GetCritChancePrecent() : 0.0f;
+    return engine().random.Range(0.0f, 1.0f) <= chance / 100;
+}
+
+void Tower::CreateProjectile() {
+    Enemie* target = _target.Get();
+    if (!Targetable(target) || BattleOver()) return;
+    if (auto* audio = AudioManager::Get()) audio->PlayRangeAttack();
+    const engine::Vec3 at = _spawnPoint ? _spawnPoint->transform.Position() : transform().Position();
+    engine::GameObject* shot = nullptr;
+    try {
+        shot = &engine::Prefab::Instantiate(engine(), _projectile, nullptr, at);
+    } catch (const engine::ContentError& e) {
+        engine::Debug::LogError(gameObject().name() + ": cannot fire: " + e.what());
+        return;
+    }
+    shot->transform.localRotationZ = 0;
+    shot->transform.localScale = {0, 0, 0};
+    engine::DOScale(*shot, engine::Vec3::One(), 0.2f);
+    float d = _damage;
+    if (CheckCritDamage()) {
+        const AbilitieManager* abilities = AbilitieManager::Get();
+        d += d * (abilities ? abilities->GetCritDamagePrecent() : 0.0f) / 100;
+        _isCrit = true;
+    } else {
+        _isCrit = false;
+    }
+    Projectile* projectile = shot->GetComponent<Projectile>();
+    if (!projectile) {
+        engine::Debug::LogError(gameObject().name() + ": \"" + _projectile + "\" is not a projectile");
+        engine().Destroy(shot);
+        return;
+    }
+    ++_shotCount;
+    projectile->Damaged.Connect(*this, [this] { AddReward(); });
+    projectile->SetDamage(d);
+    projectile->SetFinalPos(target->transform().Position() - engine::Vec3{0, 1, 0});
+    projectile->SetTarget(target);
+    projectile->SetStartPoint(_spawnPoint.Get());
+}
+
+void Tower::AddReward() {
+    if (BattleOver()) return;
+    if (auto* gold = GoldCurrency::Instance()) gold->Add(_reward, false);
+    Enemie* target = _target.Get();
+    if (!target) return;
+    if (auto* pool = DamageTextPool::Get()) pool->ShowText(_reward, &target->gameObject(), _isCrit);
+}
+
+void Tower::OnTap() {
+    if (_isOpen && _visual) {
+        engine().GetService<engine::TweenService>().KillTweensOf(*_visual);
+        engine::DOPunchScale(*_visual, {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
+    }
+    if (auto* ui = UIManager::Get()) ui->SetIsOpen(true);
+    if (auto* audio = AudioManager::Get()) audio->PlayOpenBarrack();
+}
+
+}  // namespace game

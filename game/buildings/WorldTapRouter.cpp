@@ -1,0 +1,69 @@
+#include "buildings/WorldTapRouter.hpp"
+
+#include "buildings/BarrckCell.hpp"
+#include "buildings/Barrack.hpp"
+#include "buildings/Tower.hpp"
+#include "buildings/TowerCell.hpp"
+#include "engine/Camera.hpp"
+#include "engine/ui/EventSystem.hpp"
+
+namespace game {
+
+namespace {
+template <class T>
+std::vector<T*> AllOf(engine::Engine& e) {
+    std::vector<T*> out;
+    for (engine::Scene* s : e.scenes.loadedScenes())
+        for (auto& root : s->roots())
+            for (T* t : root->GetComponentsInChildren<T>()) out.push_back(t);
+    return out;
+}
+}  // namespace
+
+void WorldTapRouter::Start() {
+    engine::Handle<WorldTapRouter> self(this);
+    // The hook outlives this router when the scene changes; the handle makes it a no-op then.
+    engine().GetService<engine::EventSystem>().worldTap = [self](engine::Vec2 screen) {
+        WorldTapRouter* router = self.Get();
+        return router && router->TapScreen(screen);
+    };
+}
+
+Building* WorldTapRouter::BuildingAt(engine::Engine& e, engine::Vec3 world) {
+    Building* best = nullptr;
+    float bestDistance = 0;
+    for (Building* b : AllOf<Building>(e)) {
+        const float d = engine::Mathf::PlanarDistance(world, b->transform().Position());
+        if (d > b->TapRadius()) continue;
+        if (!best || d < bestDistance) {
+            best = b;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool WorldTapRouter::TapScreen(engine::Vec2 screen) {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return false;
+    return TapWorld(camera->ScreenToWorldPoint({screen.x, screen.y, 0}));
+}
+
+bool WorldTapRouter::TapWorld(engine::Vec3 world) {
+    Building* building = BuildingAt(engine(), world);
+    if (!building) return false;
+    for (BarrckCell* cell : AllOf<BarrckCell>(engine()))
+        if (cell->GetBarrack() == building) {
+            cell->OpenBarrack();
+            return true;
+        }
+    for (TowerCell* cell : AllOf<TowerCell>(engine()))
+        if (cell->GetTower() == building) {
+            cell->OpenTower();
+            return true;
+        }
+    building->OnTap();
+    return true;
+}
+
+}  // namespace game

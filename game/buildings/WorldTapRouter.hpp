@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/Engine.hpp"
+
+namespace game {
+
+class Building;
+
+// Hands taps that reach the world (no widget took them) to the building sites under them: to
+// the site's cell when it has one, else to the building's own tap handler.
+class WorldTapRouter : public engine::Component {
+  public:
+    RR_COMPONENT(WorldTapRouter)
+
+    // The building whose tap radius holds the world point, nearest first; null for none.
+    static Building* BuildingAt(engine::Engine& engine, engine::Vec3 world);
+    // True when a building took the tap.
+    bool TapWorld(engine::Vec3 world);
+    bool TapScreen(engine::Vec2 screen);
+
+  protected:
+    void Start() override;
+};
+
+}  // namespace game

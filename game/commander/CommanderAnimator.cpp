@@ -1,0 +1,46 @@
+#include "commander/CommanderAnimator.hpp"
+
+namespace game {
+
+void CommanderSkin::Apply(engine::SkeletonAnimation& skeleton) {
+    skeleton.skeleton.SetSkin(std::shared_ptr<const engine::Skin>(_skin));
+    skeleton.skeleton.SetSlotsToSetupPose();
+}
+
+void CommanderSkin::CreateNewSkin(engine::SkeletonAnimation* skeleton) {
+    _skin = std::make_shared<engine::Skin>("combinedSkin");
+    if (!skeleton || !skeleton->skeleton.data()) return;
+    if (auto base = skeleton->skeleton.data()->FindSkin("default")) _skin->AddSkin(*base);
+    Apply(*skeleton);
+}
+
+void CommanderSkin::AddSkin(engine::SkeletonAnimation* skeleton, const std::string& skinName) {
+    if (!skeleton || !_skin || !skeleton->skeleton.data()) return;
+    auto part = skeleton->skeleton.data()->FindSkin(skinName);
+    if (!part) {
+        engine::Debug::LogWarning("the commander has no skin \"" + skinName + "\"");
+        return;
+    }
+    _skin->AddSkin(*part);
+    Apply(*skeleton);
+}
+
+void CommanderAnimator::Serialize(engine::Archive& a) {
+    a("_skeletonAnimation", _skeletonAnimation);
+    a("_combinedSkins", _combinedSkins);
+    a("_animator", _animator);
+}
+
+void CommanderAnimator::PlayMove(float speed) {
+    if (_animator) _animator->SetFloat("Speed", speed);
+}
+
+void CommanderAnimator::SetIsFront(bool value) {
+    if (_animator) _animator->SetBool("IsFront", value);
+}
+
+void CommanderAnimator::SetSpeedAnimator(float speed) {
+    if (_animator) _animator->speed = speed;
+}
+
+}  // namespace game

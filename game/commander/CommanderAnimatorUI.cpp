@@ -1,0 +1,10 @@
+#include "commander/CommanderAnimatorUI.hpp"
+
+namespace game {
+
+void CommanderAnimatorUI::Serialize(engine::Archive& a) {
+    a("_skeletonAnimation", _skeletonAnimation);
+    a("_combinedSkins", _combinedSkins);
+}
+
+}  // namespace game

@@ -1,0 +1,95 @@
+#include "services/Timer.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include "foundation/Saves.hpp"
+#include "services/TimeModule.hpp"
+
+namespace game {
+
+void Timer::OnEnable() {
+    UpdateView(true);
+}
+
+std::optional<engine::WallTime> Timer::StoredEnd() const {
+    if (_saveKey.empty()) return std::nullopt;
+    const std::string text = Saves::Get().GetString(_saveKey);
+    if (text.empty()) return std::nullopt;
+    return engine::ParseIso8601(text);
+}
+
+void Timer::UpdateView(bool isReadyAd) {
+    const engine::WallTime now = engine().wallClock().Now();
+    if (const auto end = StoredEnd(); end && *end > now) {
+        Init(double((*end - now).count()));
+        return;
+    }
+    _isReady = true;
+    _timeLeft = 0;
+    StopCoroutine(_updateTimerRoutine);
+    if (isReadyAd) {
+        SetPanel(false);
+    } else {
+        SetPanel(true);
+        if (engine::Text* label = _time.Get()) label->gameObject().SetActive(false);
+    }
+}
+
+void Timer::StartTick() {
+    const engine::WallTime now = engine().wallClock().Now();
+    engine::WallTime base = now;
+    if (const auto end = StoredEnd(); end && *end > now) base = *end;
+    const auto period = std::chrono::seconds(std::llround(double(_timeValue) * 60.0));
+    if (!_saveKey.empty()) Saves::Get().AddString(_saveKey, engine::FormatIso8601(base + period));
+    UpdateView(true);
+}
+
+void Timer::Init(double time) {
+    _timeLeft = time;
+    _end =
+        engine().wallClock().Now() + std::chrono::seconds(int64_t(std::max(0.0, std::floor(time))));
+    SetLabel(time);
+    SetPanel(true);
+    _isReady = false;
+    StopCoroutine(_updateTimerRoutine);
+    if (gameObject().activeInHierarchy()) _updateTimerRoutine = StartCoroutine(UpdateTimer());
+}
+
+engine::Routine Timer::UpdateTimer() {
+    for (;;) {
+        _timeLeft = double((_end - engine().wallClock().Now()).count());
+        if (_timeLeft <= 0) {
+            _timeLeft = 0;
+            _isReady = true;
+            SetPanel(false);
+            co_return;
+        }
+        SetLabel(_timeLeft);
+        // Real time: the period runs on the wall clock whatever the game's time scale.
+        co_await engine::WaitForSecondsRealtime(1);
+    }
+}
+
+void Timer::SetLabel(double seconds) {
+    if (engine::Text* label = _time.Get()) {
+        label->text = TimeModule::FormatTime(long(seconds));
+        label->gameObject().SetActive(true);
+    }
+}
+
+void Timer::SetPanel(bool active) {
+    if (engine::GameObject* panel = _panel.Get()) panel->SetActive(active);
+}
+
+void Timer::Serialize(engine::Archive& a) {
+    a("_time", _time);
+    a("_panel", _panel);
+    a("_timeValue", _timeValue);
+    a("_saveKey", _saveKey);
+    if (a.Loading()) return;
+    a("_timeLeft", _timeLeft);
+    a("_isReady", _isReady);
+}
+
+}  // namespace game

@@ -1,0 +1,147 @@
+#include "BattleFixture.hpp"
+#include "battle/DamageTextPool.hpp"
+#include "battle/UnitAnimator.hpp"
+
+using namespace game;
+using engine::Vec3;
+
+namespace {
+
+class PlayerUnitsTest : public BattleFixture {};
+
+struct RewardCase {
+    bool ranged;
+    int reward;
+    float globalPrecent;
+    int paidPerHit;
+};
+
+class RewardTest : public PlayerUnitsTest, public ::testing::WithParamInterface<RewardCase> {};
+
+// Melee hits carry the global reward bonus (truncated); ranged hits pay the bare reward.
+TEST_P(RewardTest, PaysPerHit) {
+    const RewardCase c = GetParam();
+    field.bonuses->UpdateGlobalReward(c.globalPrecent);
+    int coinsRaised = -1;
+    Enemie* target = Dummy({0.3f, 0, 0});
+    Character* unit =
+        c.ranged
+            ? static_cast<Character*>(MakeUnit<RangeUnit, RangeAttack>({0, 0, 0}, 5, c.reward, 3))
+            : Melee({0, 0, 0}, 5, c.reward);
+    if (c.ranged) SetFields(*unit->GetAttackCharacter(), {{"_projectile", "templates/Axe"}});
+    auto sub = unit->GetAttackCharacter()->CointAdded.Subscribe(
+        [&](int coins, engine::GameObject*, bool) { coinsRaised = coins; });
+    Frames(2);  // one swing; projectiles land within a few frames
+    engine->RunFor(0.5);
+    EXPECT_EQ(Gold(), c.paidPerHit);
+    EXPECT_EQ(coinsRaised, c.paidPerHit);
+    EXPECT_EQ(target->CurrentHealth(), 1000 - 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewards, RewardTest,
+                         ::testing::Values(RewardCase{false, 3, 50, 4}, RewardCase{true, 3, 50, 3},
+                                           RewardCase{false, 3, 0, 3},
+                                           RewardCase{false, 10, 25, 12}));
+
+TEST_F(PlayerUnitsTest, CriticalHitsFollowChanceAndRaiseDamage) {
+    Enemie* target = Dummy({0.3f, 0, 0});
+    Melee({0, 0, 0}, 10, 1);
+    std::vector<Abilities> all{{{1, "", ""}, 50}, {{0, "", ""}, 100}};
+    field.bonuses->AddAbilities(all);
+    Frames(1);
+    EXPECT_DOUBLE_EQ(target->CurrentHealth(), 1000 - 15) << "100 % chance, +50 % damage";
+
+    std::vector<Abilities> none;
+    field.bonuses->AddAbilities(none);
+    int crits = 0;
+    for (int i = 0; i < 200; ++i)
+        crits += field.manager->Units()[0]->GetAttackCharacter()->CheckCritDamage();
+    EXPECT_EQ(crits, 0) << "0 % never crits (a draw of exactly 0 aside)";
+}
+
+TEST_F(PlayerUnitsTest, CastleIsHitOnlyWhileNoEnemyIsRegistered) {
+    const Vec3 castle = field.castle->transform().Position();
+    auto* unit = Melee(castle + Vec3{0, -0.8f, 0}, 10, 2);
+    Frames(1);
+    ASSERT_TRUE(unit->IsAttackCastle());
+    const double afterFirst = field.castle->Health();
+    EXPECT_DOUBLE_EQ(afterFirst, field.castle->MaxHealth() - 10);
+    Enemie* far = Dummy({15, -15, 0});  // anywhere on the field
+    engine->RunFor(3);
+    EXPECT_DOUBLE_EQ(field.castle->Health(), afterFirst) << "swings, but no blow lands";
+    EXPECT_EQ(Gold(), 2);
+    far->TakeDamage(1e9);
+    engine->RunFor(0.9);  // the next swing
+    EXPECT_LT(field.castle->Health(), afterFirst);
+    EXPECT_EQ(Gold(), 4);
+}
+
+TEST_F(PlayerUnitsTest, CastleModeIgnoresEnemiesWalkingPast) {
+    const Vec3 castle = field.castle->transform().Position();
+    auto* unit = Melee(castle + Vec3{0, -0.9f, 0});
+    Frames(1);
+    ASSERT_TRUE(unit->IsAttackCastle());
+    Enemie* passer = Dummy(castle + Vec3{0.2f, -0.9f, 0});
+    engine->RunFor(3);
+    EXPECT_DOUBLE_EQ(passer->CurrentHealth(), 1000) << "it keeps swinging at the castle";
+}
+
+TEST_F(PlayerUnitsTest, NoWalkingBeforeTheSpawnEnds) {
+    Dummy({0, 10, 0});
+    auto* unit = Melee({0, 0, 0});
+    engine->RunFor(0.5);
+    EXPECT_NEAR(unit->transform().Position().y, 0, 1e-4) << "still appearing";
+    engine->RunFor(1.0);
+    EXPECT_GT(unit->transform().Position().y, 0.3f);
+}
+
+TEST_F(PlayerUnitsTest, SpawnSpeedBonusApplies) {
+    std::vector<Abilities> speed{{{4, "", ""}, 50}};
+    field.bonuses->AddAbilities(speed);
+    auto* unit = Melee({0, 0, 0});
+    SetFields(*unit->GetMovementCharacter(), {{"_movementSpeed", 2.0}});
+    Frames(1);
+    EXPECT_FLOAT_EQ(unit->GetMovementCharacter()->GetAgent()->Speed(), 3.0f);
+}
+
+TEST_F(PlayerUnitsTest, DeathOnceAndHitsOnTheDeadIgnored) {
+    auto* unit = Melee({0, 0, 0});
+    Frames(1);
+    int died = 0, taken = 0;
+    auto a = unit->Died.Subscribe([&](Character*) { ++died; });
+    auto b = unit->TakenDamage.Subscribe([&](double) { ++taken; });
+    unit->TakeDamage(60);
+    unit->TakeDamage(60);
+    unit->TakeDamage(60);
+    EXPECT_EQ(died, 1);
+    EXPECT_EQ(taken, 2);
+    EXPECT_TRUE(field.manager->Units().empty());
+}
+
+// The template warrior against a template enemy: clips drive the blows, "destroy" removes the
+// dead, and nothing calls into a destroyed object.
+TEST_F(PlayerUnitsTest, TemplateWarriorFightsAndIsRemovedAtTheEndOfItsDeath) {
+    Character* unit = field.SpawnUnit("templates/MeleeUnit", {0, 0, 0}, 10, 30, 2);
+    Enemie* enemy = field.SpawnEnemy("templates/MeleeEnemie", {0, 1.0f, 0}, 25, 12);
+    engine::Handle<Character> handle(unit);
+    ASSERT_TRUE(unit && enemy);
+    engine->RunFor(8);
+    EXPECT_TRUE(enemy->IsDeath() || !handle) << "someone won";
+    if (enemy->IsDeath()) {
+        EXPECT_FALSE(enemy->gameObject().activeSelf()) << "back to the pool after its death clip";
+        EXPECT_GE(Gold(), 2 * 3);
+    } else {
+        EXPECT_FALSE(handle) << "destroyed at the end of its death clip";
+    }
+}
+
+TEST_F(PlayerUnitsTest, UnitDestroyedMidSwingLeavesNoDanglingCalls) {
+    Dummy({0.3f, 0, 0});
+    Character* unit = field.SpawnUnit("templates/MeleeUnit", {0, 0, 0});
+    engine->RunFor(1.15);  // the second swing has started; its "shot" is pending
+    engine->Destroy(&unit->gameObject());
+    engine->RunFor(2);
+    EXPECT_TRUE(field.manager->Units().empty());
+}
+
+}  // namespace
