@@ -57,15 +57,15 @@ void BM_AutoplayLevel0(benchmark::State& state) {
             }
             auto& autoplay = e.GetService<app::AutoplayService>();
             autoplay.enabled = true;
-            while (autoplay.Won().empty() && e.time.time < 3600 && !game.loadFailed())
-                game.Frame();
+            while (autoplay.Won().empty() && e.time.time < 3600 && !game.loadFailed()) game.Frame();
             won = won && !autoplay.Won().empty();
             gameSeconds = e.time.time;
             frames = e.time.frameCount;
             engine::Engine::Scope scope(e);
             e.Quit();
         }
-        wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::filesystem::remove_all(data);
     }
     if (!won) state.SkipWithError("Level_0 was not won");
@@ -103,8 +103,10 @@ struct Battle {
         o.castlePosition = {side / 2, side + 5, 0};
         o.castleHealth = 1e12;
         for (float x = 4; x + 2 < side; x += 8)
-            o.obstacles.push_back({{x, side / 2 - 0.5f}, {x + 2, side / 2 - 0.5f},
-                                   {x + 2, side / 2 + 0.5f}, {x, side / 2 + 0.5f}});
+            o.obstacles.push_back({{x, side / 2 - 0.5f},
+                                   {x + 2, side / 2 - 0.5f},
+                                   {x + 2, side / 2 + 0.5f},
+                                   {x, side / 2 + 0.5f}});
         field = game::BattleField::Create(*engine, o);
         const int cols = std::max(1, int(std::sqrt(float(n))));
         for (int i = 0; i < n; ++i) {
@@ -134,10 +136,12 @@ void BM_BattleFrame(benchmark::State& state) {
     const int n = int(state.range(0));
     Battle battle(n);
     for (auto _ : state) battle.engine->Frame(kDt);
-    const size_t onField = battle.field.manager->Units().size() + battle.field.manager->Enemies().size();
+    const size_t onField =
+        battle.field.manager->Units().size() + battle.field.manager->Enemies().size();
     state.counters["fighters"] = double(onField);
-    state.counters["ns_per_fighter"] = benchmark::Counter(
-        double(state.iterations()) * double(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_fighter"] =
+        benchmark::Counter(double(state.iterations()) * double(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (onField != size_t(n)) state.SkipWithError("fighters left the field");
 }
 BENCHMARK(BM_BattleFrame)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -83,7 +83,8 @@ void AutoplayService::Track() {
     }
     int summoned = 0;
     for (const auto& site : sites_)
-        if (auto* b = dynamic_cast<const game::Barrack*>(site.Get())) summoned += b->GetSummonedCount();
+        if (auto* b = dynamic_cast<const game::Barrack*>(site.Get()))
+            summoned += b->GetSummonedCount();
     if (!current_.won) current_.warriorsSummoned = summoned;
     if (!current_.won) current_.gameTime = engine_.time.time - startTime_;
     if (battle->IsEndGame() && !current_.won) {
@@ -100,7 +101,8 @@ void AutoplayService::Decide() {
     game::Building* pick = nullptr;
     for (const auto& site : sites_) {
         game::Building* b = site.Get();
-        if (!b || b->GetIsOpen() || b->GetIsBuilding() || gold->Value() < b->GetPriceOpen()) continue;
+        if (!b || b->GetIsOpen() || b->GetIsBuilding() || gold->Value() < b->GetPriceOpen())
+            continue;
         if (!pick || b->GetPriceOpen() < pick->GetPriceOpen()) pick = b;
     }
     if (!pick) return;

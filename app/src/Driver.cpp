@@ -201,8 +201,9 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
                 *answer = Json{{"ok", true}, {"result", result}};
             });
         else
-            ads->RequestInterstitial(a.words[1],
-                                     [answer] { *answer = Json{{"ok", true}, {"result", true}}; });
+            ads->RequestInterstitial(a.words[1], [answer] {
+                *answer = Json{{"ok", true}, {"result", true}};
+            });
         for (int64_t i = 0; i < 60 * 600 && !*answer && !e.quitRequested(); ++i) RunFrames(1);
         if (!*answer) return Error("the ad did not answer within 600 s of game time");
         (**answer)["time"] = engine::ShortestDouble(e.time.time);

@@ -50,7 +50,8 @@ class SkirmishArena {
             g.index.Build(registry);
             g.dirty = false;
         }
-        const int i = g.index.Query(from, [&](int k) { return registry[size_t(k)]->IsTargetable(); });
+        const int i =
+            g.index.Query(from, [&](int k) { return registry[size_t(k)]->IsTargetable(); });
         return i < 0 ? nullptr : registry[size_t(i)];
     }
     // A side moved or lost a fighter: its grid is out of date.

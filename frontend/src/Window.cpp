@@ -22,7 +22,9 @@ const char* const kFontPaths[] = {
     "/usr/share/fonts/TTF/DejaVuSans.ttf",
 };
 
-Uint8 Channel(float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 Channel(float v) {
+    return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // A stable colour for a named picture we have no art for yet.
 engine::Color TintFor(const std::string& name) {
@@ -134,7 +136,8 @@ struct Window::Impl {
                     r.y += r.h * (1 - image->fillAmount());
                     r.h *= image->fillAmount();
                 }
-                const engine::Color c = image->sprite.empty() ? image->color : TintFor(image->sprite);
+                const engine::Color c =
+                    image->sprite.empty() ? image->color : TintFor(image->sprite);
                 FillRect(r, c, item.alpha);
             } else if (item.graphic) {
                 FillRect(box, item.graphic->color, item.alpha);
@@ -167,9 +170,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     auto impl = std::make_unique<Impl>();
     impl->options = options;
-    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                                    SDL_WINDOW_RESIZABLE);
+    impl->window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, SDL_WINDOW_RESIZABLE);
     if (!impl->window) {
         error = std::string("no window: ") + SDL_GetError();
         return nullptr;
@@ -258,8 +261,8 @@ int Window::Run(engine::Engine& e) {
             impl_->options.exitAfterSeconds > 0 && elapsed >= impl_->options.exitAfterSeconds;
         if (ending && !impl_->options.screenshot.empty() &&
             !impl_->Screenshot(impl_->options.screenshot))
-            engine::Debug::LogError("Could not write the screenshot " +
-                                    impl_->options.screenshot + ": " + SDL_GetError());
+            engine::Debug::LogError("Could not write the screenshot " + impl_->options.screenshot +
+                                    ": " + SDL_GetError());
         SDL_RenderPresent(impl_->renderer);
         if (ending) running = false;
         // Without vsync, do not spin faster than the target frame rate.

@@ -5,11 +5,11 @@
 
 #include "buildings/DelayPanel.hpp"
 #include "commander/Commander.hpp"
+#include "engine/Particles.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"
 #include "foundation/BattleManager.hpp"
 #include "foundation/Saves.hpp"
-#include "engine/Particles.hpp"
 
 namespace game {
 
@@ -78,7 +78,8 @@ void Building::QueueCommander(int order) {
     };
     Commander* commander = GetCommander();
     if (!commander || !_commnaderPoint) {
-        engine::Debug::LogWarning(gameObject().name() + ": no commander to build it; building at once");
+        engine::Debug::LogWarning(gameObject().name() +
+                                  ": no commander to build it; building at once");
         arrived();
         return;
     }

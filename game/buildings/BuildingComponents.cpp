@@ -1,8 +1,8 @@
 #include "buildings/BuildingComponents.hpp"
 
+#include "buildings/Barrack.hpp"
 #include "buildings/BarrackAnimator.hpp"
 #include "buildings/BarrckCell.hpp"
-#include "buildings/Barrack.hpp"
 #include "buildings/DelayPanel.hpp"
 #include "buildings/PoopupBarrack.hpp"
 #include "buildings/Tower.hpp"

@@ -10,8 +10,7 @@ void DelayPanel::Serialize(engine::Archive& a) {
 
 // Without references: the first child is the panel and the first image below is the fill.
 void DelayPanel::Awake() {
-    if (!_panel && !gameObject().children().empty())
-        _panel = gameObject().children().front().get();
+    if (!_panel && !gameObject().children().empty()) _panel = gameObject().children().front().get();
     if (!_filled) _filled = gameObject().GetComponentInChildren<engine::Image>(true);
 }
 

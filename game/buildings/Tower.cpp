@@ -184,7 +184,8 @@ void Tower::CreateProjectile() {
     Enemie* target = _target.Get();
     if (!Targetable(target) || BattleOver()) return;
     if (auto* audio = AudioManager::Get()) audio->PlayRangeAttack();
-    const engine::Vec3 at = _spawnPoint ? _spawnPoint->transform.Position() : transform().Position();
+    const engine::Vec3 at =
+        _spawnPoint ? _spawnPoint->transform.Position() : transform().Position();
     engine::GameObject* shot = nullptr;
     try {
         shot = &engine::Prefab::Instantiate(engine(), _projectile, nullptr, at);
@@ -205,7 +206,8 @@ void Tower::CreateProjectile() {
     }
     Projectile* projectile = shot->GetComponent<Projectile>();
     if (!projectile) {
-        engine::Debug::LogError(gameObject().name() + ": \"" + _projectile + "\" is not a projectile");
+        engine::Debug::LogError(gameObject().name() + ": \"" + _projectile +
+                                "\" is not a projectile");
         engine().Destroy(shot);
         return;
     }

@@ -1,7 +1,7 @@
 #include "buildings/WorldTapRouter.hpp"
 
-#include "buildings/BarrckCell.hpp"
 #include "buildings/Barrack.hpp"
+#include "buildings/BarrckCell.hpp"
 #include "buildings/Tower.hpp"
 #include "buildings/TowerCell.hpp"
 #include "engine/Camera.hpp"

@@ -29,7 +29,8 @@ void Commander::Start() {
 }
 
 void Commander::SetTarget(engine::GameObject* target, float time, Callback callback) {
-    _buildTargets.push_back({engine::Handle<engine::GameObject>(target), time, std::move(callback)});
+    _buildTargets.push_back(
+        {engine::Handle<engine::GameObject>(target), time, std::move(callback)});
 }
 
 void Commander::SetRestoredTarget(int order, engine::GameObject* target, float time,

@@ -34,7 +34,8 @@ void EmojiPanel::PlayEmoji(int index) {
     _shownIndex = index;
     ++_shownCount;
     if (_icon) {
-        if (auto* image = _icon->GetComponent<engine::Image>()) image->sprite = _emojis[size_t(index)];
+        if (auto* image = _icon->GetComponent<engine::Image>())
+            image->sprite = _emojis[size_t(index)];
         if (auto* sprite = _icon->GetComponent<engine::SpriteRenderer>())
             sprite->sprite = _emojis[size_t(index)];
     }

@@ -117,7 +117,8 @@ void CheckPostsOnWalkableArea(const std::vector<const Json*>& objects, float ppu
     auto centre = [&](const Json& o) {
         const bool polygon = o.contains("polygon");
         const float x = o.value("x", 0.0f), y = o.value("y", 0.0f);
-        const float w = polygon ? 0 : o.value("width", 0.0f), h = polygon ? 0 : o.value("height", 0.0f);
+        const float w = polygon ? 0 : o.value("width", 0.0f),
+                    h = polygon ? 0 : o.value("height", 0.0f);
         return engine::Vec2{(x + w / 2) / ppu, (mapHeight - (y + h / 2)) / ppu};
     };
     for (const Json* op : objects) {

@@ -435,11 +435,11 @@ namespace {
 using namespace engine;
 
 class Single : public Component {
-public:
+  public:
     RR_COMPONENT(Single)
     bool tookSlot = false;
 
-protected:
+  protected:
     void Awake() override { tookSlot = TakeSlotIfEmpty(this); }
 };
 
@@ -492,8 +492,8 @@ TEST(AppEventsTest, StartUpReportsNoPauseAndFocusAfterStartThenTheLifecycle) {
     e.SetFocus(false);
     e.SetPause(true);
     e.SetPause(false);
-    EXPECT_EQ(app->calls, (std::vector<std::string>{"Start", "unpause", "focus", "blur", "pause",
-                                                    "unpause"}));
+    EXPECT_EQ(app->calls,
+              (std::vector<std::string>{"Start", "unpause", "focus", "blur", "pause", "unpause"}));
 }
 
 TEST(BootTest, BeforeFirstSceneHooksRunOnceBeforeTheSceneWakes) {
@@ -503,9 +503,8 @@ TEST(BootTest, BeforeFirstSceneHooksRunOnceBeforeTheSceneWakes) {
     e.AddBeforeFirstSceneHook([&](Engine&) { order.push_back("hook"); });
     e.scenes.AddSource({[](const std::string& n) { return n == "First"; },
                         [&](const std::string&) {
-                            return std::function<void(Scene&)>([&](Scene&) {
-                                order.push_back("build");
-                            });
+                            return std::function<void(Scene&)>(
+                                [&](Scene&) { order.push_back("build"); });
                         }});
     EXPECT_TRUE(e.Boot("First"));
     EXPECT_EQ(order, (std::vector<std::string>{"hook", "build"}));
@@ -517,10 +516,9 @@ TEST(SceneLoadTest, LaterLoadsWaitBehindAHeldOne) {
     Engine e;
     Engine::Scope scope(e);
     for (const char* name : {"A", "B"})
-        e.scenes.AddSource({[name](const std::string& n) { return n == name; },
-                            [](const std::string&) {
-                                return std::function<void(Scene&)>([](Scene&) {});
-                            }});
+        e.scenes.AddSource(
+            {[name](const std::string& n) { return n == name; },
+             [](const std::string&) { return std::function<void(Scene&)>([](Scene&) {}); }});
     e.scenes.CreateScene("Start");
     auto a = e.scenes.LoadSceneAsync("A");
     a->allowSceneActivation = false;

@@ -1,10 +1,10 @@
 #include "GameFixture.hpp"
-#include "engine/Prefab.hpp"
-#include "kit/AppMetricaActivator.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "buildings/Barrack.hpp"
+#include "engine/Prefab.hpp"
 #include "foundation/BattleManager.hpp"
 #include "foundation/Saves.hpp"
+#include "kit/AppMetricaActivator.hpp"
 #include "services/AnalyticsManager.hpp"
 
 using namespace game;

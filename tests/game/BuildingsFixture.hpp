@@ -44,8 +44,7 @@ class BuildingsFixture : public BattleFixture {
                 {"_reward", 5},
                 {"_maxLevels", {5, 10, 15}}};
     }
-    game::Barrack* MakeBarrack(engine::Vec3 at = {0, -5, 0}, engine::Json extra = {},
-                               int id = 0) {
+    game::Barrack* MakeBarrack(engine::Vec3 at = {0, -5, 0}, engine::Json extra = {}, int id = 0) {
         engine::Json data = BarrackData(id);
         if (!extra.is_null()) data.update(extra);
         return FromTemplate("templates/Barrack", "Barrack_" + std::to_string(id), at, data)

@@ -80,14 +80,15 @@ TEST_P(LoadTest, RestoresStatsAndPriceFromTheStoredLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, LoadTest,
-    ::testing::Values(LoadCase{false, 0, 10, 60, 3, 100}, LoadCase{false, 1, 11, 66, 4, 117},
-                      LoadCase{false, 2, 13, 73, 5, 137}, LoadCase{true, 2, 13, 0, 7, 137}),
-    [](const auto& info) {
-        return std::string(info.param.tower ? "Tower" : "Barrack") + "Level" +
-               std::to_string(info.param.level);
-    });
+INSTANTIATE_TEST_SUITE_P(Levels, LoadTest,
+                         ::testing::Values(LoadCase{false, 0, 10, 60, 3, 100},
+                                           LoadCase{false, 1, 11, 66, 4, 117},
+                                           LoadCase{false, 2, 13, 73, 5, 137},
+                                           LoadCase{true, 2, 13, 0, 7, 137}),
+                         [](const auto& info) {
+                             return std::string(info.param.tower ? "Tower" : "Barrack") + "Level" +
+                                    std::to_string(info.param.level);
+                         });
 
 TEST_F(BuildingsTest, StoredMaximumLevelLoadsAsMaximum) {
     StoreOpen("barrack", 0, 16);
@@ -120,7 +121,8 @@ TEST_F(BuildingsTest, SpawnBonusOfAHundredPercentOrMoreKeepsAShortPositiveCycle)
 }
 
 TEST_F(BuildingsTest, DelayPanelFillsOverItsTimeAndTreatsNoTimeAsFull) {
-    auto& holder = FromTemplate("templates/DelayPanel", "Panel", {0, 0, 0}, {{"type", "DelayPanel"}});
+    auto& holder =
+        FromTemplate("templates/DelayPanel", "Panel", {0, 0, 0}, {{"type", "DelayPanel"}});
     auto* panel = holder.GetComponent<DelayPanel>();
     engine::GameObject* bar = holder.FindChild("Bar");
     auto* fill = holder.GetComponentInChildren<engine::Image>(true);
@@ -177,7 +179,8 @@ TEST_F(BuildingsTest, AfterTheWinTheSpawnAnimationRunsButNobodyComes) {
     Barrack* barrack = MakeBarrack();
     auto* animator = barrack->gameObject().FindChild("View")->GetComponent<engine::Animator>();
     int spawnStates = 0;
-    auto sub = animator->stateEntered.Subscribe([&](const std::string& s) { spawnStates += s == "Spawn"; });
+    auto sub = animator->stateEntered.Subscribe(
+        [&](const std::string& s) { spawnStates += s == "Spawn"; });
     engine->RunFor(4.5);
     ASSERT_EQ(field.manager->Units().size(), 1u);
     barrack->SetIsEndGame();

@@ -244,10 +244,14 @@ TEST_F(RouteTest, ANewDestinationRebuildsThePictureOnTheNextFrame) {
     Frames(3);
     ASSERT_FALSE(route->GetPoints().empty());
     EXPECT_NEAR(route->GetPoints().back()->transform.Position().x, 5.0f, 0.05f);
-    ASSERT_GT(RunUntil([&] {
-                  return !route->GetPoints().empty() &&
-                         std::fabs(route->GetPoints().back()->transform.Position().y - 6.01f) < 0.05f;
-              }, 15), 0);
+    ASSERT_GT(RunUntil(
+                  [&] {
+                      return !route->GetPoints().empty() &&
+                             std::fabs(route->GetPoints().back()->transform.Position().y - 6.01f) <
+                                 0.05f;
+                  },
+                  15),
+              0);
 }
 
 TEST_F(RouteTest, CornersAreSampledAgainstThePreviousCornerExamined) {

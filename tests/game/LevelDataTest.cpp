@@ -57,8 +57,7 @@ class LevelDataTest : public GameFixture {
         const Json nodes = game::TiledLevel::ToNodes(*engine, m, kFile);
         std::vector<Json> expanded;
         for (const auto& n : nodes) expanded.push_back(engine::Prefab::Expand(*engine, n, kFile));
-        engine::Prefab::BuildRoots(*engine, engine->scenes.CreateScene("Level_0"), expanded,
-                                   kFile);
+        engine::Prefab::BuildRoots(*engine, engine->scenes.CreateScene("Level_0"), expanded, kFile);
     }
     Json map;
 };
@@ -126,12 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Json& m) { SetProperty(*FindObject(m, "Tower_1"), "_maxLevels", "[]"); },
                  "Tower_1.Tower", "_maxLevels"},
         MapFault{"FallingLevels",
-                 [](Json& m) {
-                     SetProperty(*FindObject(m, "Barrack_3"), "_maxLevels", "[5, 3]");
-                 },
+                 [](Json& m) { SetProperty(*FindObject(m, "Barrack_3"), "_maxLevels", "[5, 3]"); },
                  "Barrack_3.Barrack", "_maxLevels"},
-        MapFault{"PostOffTheField", [](Json& m) { MovePoint(*FindObject(m, "Post_3"), 4.5f, 23.9f); },
-                 "Post_3", "position"},
+        MapFault{"PostOffTheField",
+                 [](Json& m) { MovePoint(*FindObject(m, "Post_3"), 4.5f, 23.9f); }, "Post_3",
+                 "position"},
         MapFault{"PostOnAnObstacle",
                  [](Json& m) { MovePoint(*FindObject(m, "Post_2"), 4.5f, 16.2f); }, "Post_2",
                  "position"}),

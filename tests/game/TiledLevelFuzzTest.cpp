@@ -24,12 +24,24 @@ void Damage(Json& j, engine::Random& r, int depth = 0) {
         return;
     }
     switch (r.Range(0, 6)) {
-        case 0: j = nullptr; break;
-        case 1: j = "text"; break;
-        case 2: j = -1; break;
-        case 3: j = Json::array(); break;
-        case 4: j = Json::object(); break;
-        default: j = 1e30; break;
+        case 0:
+            j = nullptr;
+            break;
+        case 1:
+            j = "text";
+            break;
+        case 2:
+            j = -1;
+            break;
+        case 3:
+            j = Json::array();
+            break;
+        case 4:
+            j = Json::object();
+            break;
+        default:
+            j = 1e30;
+            break;
     }
 }
 
@@ -46,7 +58,8 @@ TEST_F(TiledLevelFuzzTest, DamagedMapsLoadOrFailCleanly) {
         try {
             auto nodes = game::TiledLevel::ToNodes(*engine, map, "levels/Fuzz.tmj");
             std::vector<Json> expanded;
-            for (auto& n : nodes) expanded.push_back(engine::Prefab::Expand(*engine, n, "levels/Fuzz.tmj"));
+            for (auto& n : nodes)
+                expanded.push_back(engine::Prefab::Expand(*engine, n, "levels/Fuzz.tmj"));
             auto& scene = engine->scenes.CreateScene("Fuzz");
             engine::Prefab::BuildRoots(*engine, scene, expanded, "levels/Fuzz.tmj");
             ++loaded;

@@ -14,7 +14,9 @@ bool ReadBmp(const std::filesystem::path& file, Bitmap& out) {
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-    auto u32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
+    auto u32 = [&](size_t at) {
+        return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
+    };
     const uint32_t offset = u32(10);
     out.width = int(int32_t(u32(18)));
     const int h = int(int32_t(u32(22)));
@@ -25,7 +27,8 @@ bool ReadBmp(const std::filesystem::path& file, Bitmap& out) {
     out.pixels.resize(size_t(out.width) * out.height);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            const int row = h > 0 ? out.height - 1 - y : y;  // bottom-up unless the height is negative
+            const int row =
+                h > 0 ? out.height - 1 - y : y;  // bottom-up unless the height is negative
             out.pixels[size_t(y) * out.width + x] = u32(offset + (size_t(row) * out.width + x) * 4);
         }
     return true;

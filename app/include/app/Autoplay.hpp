@@ -10,7 +10,7 @@
 namespace game {
 class Building;
 class Enemie;
-}
+}  // namespace game
 
 namespace app {
 

@@ -10,7 +10,7 @@ namespace engine {
 // across (times the object's scale). Higher sorting orders draw on top; ties by lower y first, so
 // nearer fighters cover farther ones.
 class SpriteRenderer : public Component {
-public:
+  public:
     RR_COMPONENT(SpriteRenderer)
     std::string sprite;  // resource name; empty draws a plain rectangle in `color`
     Color color{};

@@ -18,14 +18,14 @@ struct WindowOptions {
 // The desktop window: draws the world and the interface, feeds mouse input to the engine, and
 // runs one frame per display refresh with real frame times.
 class Window {
-public:
+  public:
     ~Window();
     // Nothing and an error text when no window can be opened (no display).
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
     // Until the window closes or the game quits; returns the process exit code.
     int Run(engine::Engine& engine);
 
-private:
+  private:
     struct Impl;
     explicit Window(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
