@@ -4,6 +4,11 @@ function(rr_setup_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror=return-type
     # Deterministic maths: no fused multiply-add contraction.
     -ffp-contract=off)
+  # GCC 12 reports impossible overlaps inside std::string concatenation once optimised (its bug
+  # 105651, fixed in 13); the warning says nothing about our code there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # A layer library from every source under its src folder.

@@ -87,7 +87,6 @@ void Engine::AddBeforeFirstSceneHook(std::function<void(Engine&)> hook) {
 
 GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
     if (parent) {
-        HierarchyChanged();
         auto obj = std::unique_ptr<GameObject>(new GameObject());
         GameObject& ref = *obj;
         ref.name_ = name;
@@ -104,7 +103,6 @@ GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
 }
 
 GameObject& Engine::CreateObjectIn(Scene& scene, const std::string& name) {
-    HierarchyChanged();
     auto obj = std::unique_ptr<GameObject>(new GameObject());
     GameObject& ref = *obj;
     ref.name_ = name;
@@ -118,13 +116,51 @@ GameObject& Engine::CreateObjectIn(Scene& scene, const std::string& name) {
 void Engine::Register(Component& c) {
     c.slot_ = behaviours_.size();
     behaviours_.push_back(&c);
+    const unsigned mask = c.HookMask();
+    for (int k = 0; k < 3; ++k)
+        if (mask & (1u << k)) {
+            c.hookSlots_[k] = hookLists_[k].size();
+            hookLists_[k].push_back(&c);
+        }
+}
+
+void Engine::Unregister(Component& c) {
+    if (c.slot_ < behaviours_.size() && behaviours_[c.slot_] == &c) {
+        behaviours_[c.slot_] = nullptr;
+        ++behaviourHoles_;
+    }
+    for (int k = 0; k < 3; ++k) {
+        auto& list = hookLists_[k];
+        if (c.hookSlots_[k] < list.size() && list[c.hookSlots_[k]] == &c) {
+            list[c.hookSlots_[k]] = nullptr;
+            ++hookHoles_[k];
+        }
+    }
+}
+
+void Engine::CompactHookLists() {
+    for (int k = 0; k < 3; ++k) {
+        auto& list = hookLists_[k];
+        if (list.size() <= 64 || hookHoles_[k] * 2 < list.size()) continue;
+        size_t kept = 0;
+        for (Component* c : list)
+            if (c) {
+                c->hookSlots_[k] = kept;
+                list[kept++] = c;
+            }
+        list.resize(kept);
+        hookHoles_[k] = 0;
+    }
 }
 
 void Engine::Wake(Component& c) {
     if (!c.awoken_) {
         c.awoken_ = true;
         c.Awake();
-        if (!c.started_) pendingStart_.push_back(&c);
+        if (!c.started_) {
+            pendingStart_.push_back(&c);
+            startsDirty_ = true;
+        }
     }
     if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.enabledCalled_ && !c.destroyPending_)
         EnableHook(c);
@@ -151,6 +187,7 @@ void Engine::WakeScene(Scene& scene) {
 }
 
 void Engine::SetActiveState(GameObject& object, bool nowActive) {
+    if (nowActive) startsDirty_ = true;
     // Collect first: hooks may change the hierarchy.
     std::vector<Handle<Component>> comps;
     std::function<void(GameObject&)> walk = [&](GameObject& g) {
@@ -174,14 +211,13 @@ void Engine::SetActiveState(GameObject& object, bool nowActive) {
 void Engine::Destroy(GameObject* object) {
     if (!object || object->destroyPending_) return;
     object->destroyPending_ = true;
-    HierarchyChanged();
     destroyQueue_.emplace_back(object);
 }
 
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyPending_) return;
     component->destroyPending_ = true;
-    HierarchyChanged();
+    if (component->IndexedByWalks()) HierarchyChanged();
     destroyComponentQueue_.emplace_back(component);
 }
 
@@ -190,16 +226,15 @@ void Engine::DestroyImmediate(GameObject* object) {
 }
 
 void Engine::DestroyComponentNow(Component& c) {
-    HierarchyChanged();
+    if (c.IndexedByWalks()) HierarchyChanged();
     DisableHook(c);
     StopRoutinesOf(c);
     if (c.awoken_) c.OnDestroy();
-    if (c.slot_ < behaviours_.size() && behaviours_[c.slot_] == &c) behaviours_[c.slot_] = nullptr;
+    Unregister(c);
     std::erase(pendingStart_, &c);
 }
 
 void Engine::DestroyNow(GameObject& object) {
-    HierarchyChanged();
     Handle<GameObject> self(&object);
     object.destroyPending_ = true;
     std::vector<GameObject*> subtree;
@@ -221,8 +256,7 @@ void Engine::DestroyNow(GameObject& object) {
                 c->awoken_ = false;
                 c->OnDestroy();
             }
-            if (c->slot_ < behaviours_.size() && behaviours_[c->slot_] == c.get())
-                behaviours_[c->slot_] = nullptr;
+            Unregister(*c);
             std::erase(pendingStart_, c.get());
         }
     for (auto& s : services_)
@@ -265,14 +299,12 @@ void Engine::FlushDestroys() {
                 }
         }
     }
-    if (behaviours_.size() > 64) {
-        size_t live = 0;
-        for (auto* c : behaviours_) live += c != nullptr;
-        if (live * 2 < behaviours_.size()) {
-            std::erase(behaviours_, nullptr);
-            for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
-        }
+    if (behaviours_.size() > 64 && behaviourHoles_ * 2 > behaviours_.size()) {
+        std::erase(behaviours_, nullptr);
+        for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+        behaviourHoles_ = 0;
     }
+    CompactHookLists();
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
@@ -302,6 +334,19 @@ GameObject* Engine::Find(const std::string& pathSuffix) const {
     for (Scene* s : scenes.loadedScenes())
         if (GameObject* g = s->Find(pathSuffix)) return g;
     return nullptr;
+}
+
+template <unsigned hook, class Call>
+void Engine::RunHook(Call call) {
+    constexpr int k = hook == Component::kUpdate ? 0 : hook == Component::kFixedUpdate ? 1 : 2;
+    auto& list = hookLists_[k];
+    const size_t n = list.size();  // components made during the pass wait for the next
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c && c->awoken_ && !c->destroyPending_ && c->started_ && c->enabled_ &&
+            c->gameObject().activeInHierarchy())
+            call(*c);
+    }
 }
 
 void Engine::ForEachLive(const std::function<void(Component&)>& fn) {
@@ -454,6 +499,8 @@ void Engine::RunInvokes() {
 // ---- frame ---------------------------------------------------------------------------------
 
 void Engine::RunStarts() {
+    if (!startsDirty_) return;
+    startsDirty_ = false;
     while (!pendingStart_.empty()) {
         auto batch = std::move(pendingStart_);
         pendingStart_.clear();
@@ -505,18 +552,14 @@ void Engine::Frame(float unscaledDelta) {
         fixedAccumulator_ -= step;
         time.fixedTime += time.fixedDeltaTime;
         time.inFixedStep = true;
-        ForEachLive([](Component& c) {
-            if (c.started_ && c.enabled_ && c.gameObject().activeInHierarchy()) c.FixedUpdate();
-        });
+        RunHook<Component::kFixedUpdate>([](Component& c) { c.FixedUpdate(); });
         for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnFixedStep();
         RunRoutines(WaitKind::FixedStep);
         time.inFixedStep = false;
     }
 
     RunStarts();
-    ForEachLive([](Component& c) {
-        if (c.started_ && c.enabled_ && c.gameObject().activeInHierarchy()) c.Update();
-    });
+    RunHook<Component::kUpdate>([](Component& c) { c.Update(); });
     RunRoutines(WaitKind::Frame);
     RunRoutines(WaitKind::Seconds);
     RunRoutines(WaitKind::SecondsRealtime);
@@ -524,9 +567,7 @@ void Engine::Frame(float unscaledDelta) {
     RunInvokes();
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnUpdate();
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnAnimation();
-    ForEachLive([](Component& c) {
-        if (c.started_ && c.enabled_ && c.gameObject().activeInHierarchy()) c.LateUpdate();
-    });
+    RunHook<Component::kLateUpdate>([](Component& c) { c.LateUpdate(); });
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnLateUpdate();
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnRender();
     RunRoutines(WaitKind::EndOfFrame);

@@ -68,13 +68,6 @@ Vec3 Transform::LossyScale() const {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return gameObject_->transform;
-}
-Engine& Component::engine() const {
-    return gameObject_->engine();
-}
-
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
@@ -82,6 +75,7 @@ void Component::SetEnabled(bool value) {
     if (value) {
         engine().EnableHook(*this);
         if (!started_) {
+            engine().startsDirty_ = true;
             auto& pending = engine().pendingStart_;
             if (std::find(pending.begin(), pending.end(), this) == pending.end())
                 pending.push_back(this);
@@ -146,7 +140,7 @@ GameObject::~GameObject() {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
-    engine_->HierarchyChanged();
+    if (c->IndexedByWalks()) engine_->HierarchyChanged();
     c->gameObject_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));

@@ -115,7 +115,7 @@ Json Prefab::Expand(Engine& engine, const Json& node, const std::string& file, i
         if (!it->is_string())
             throw ContentError(file, NodeName(node), "template", "expected a template path");
         const std::string path = it->get<std::string>();
-        if (!engine.resources.Exists(path))
+        if (!engine.resources.IsLoaded(path) && !engine.resources.Exists(path))
             throw ContentError(file, NodeName(node), "template",
                                "no template \"" + path + "\" in the content folder");
         out = Expand(engine, engine.resources.LoadJson(path), path + ".json", depth + 1);
@@ -215,9 +215,14 @@ void Prefab::BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& n
 
 GameObject& Prefab::Instantiate(Engine& engine, const std::string& templatePath, GameObject* parent,
                                 std::optional<Vec3> position) {
-    Json node = Json::object();
-    node["template"] = templatePath;
-    Json expanded = Expand(engine, node, templatePath + ".json");
+    const Json* kept = engine.resources.ExpandedTemplate(templatePath);
+    if (!kept) {
+        Json node = Json::object();
+        node["template"] = templatePath;
+        kept = &engine.resources.KeepExpandedTemplate(templatePath,
+                                                      Expand(engine, node, templatePath + ".json"));
+    }
+    Json expanded = *kept;
     if (position) expanded["position"] = Json::array({position->x, position->y, position->z});
     Scene* scene = parent ? parent->scene() : engine.scenes.activeScene();
     if (!scene) scene = &engine.scenes.CreateScene("Untitled");

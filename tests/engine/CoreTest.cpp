@@ -70,6 +70,55 @@ TEST_F(CoreTest, LifecycleOrderForRuntimeObjects) {
     EXPECT_EQ(log, (std::vector<std::string>{"A.Update", "A.OnDisable", "A.OnDestroy"}));
 }
 
+// The frame loop passes by classes that keep Component's empty hooks; a hook overridden anywhere
+// up the class chain, or only late in it, must still run, in creation order.
+class LateOnly : public Component {
+  public:
+    RR_COMPONENT(LateOnly)
+
+  protected:
+    void LateUpdate() override { g_log->push_back(gameObject().name() + ".Late"); }
+};
+class ProbeChild : public Probe {
+  public:
+    RR_COMPONENT(ProbeChild)
+};
+class Silent : public Component {
+  public:
+    RR_COMPONENT(Silent)
+};
+
+TEST_F(CoreTest, HooksRunForEveryClassThatOverridesThemAndOnlyThose) {
+    EXPECT_EQ(Silent().HookMask(), 0u);
+    EXPECT_EQ(LateOnly().HookMask(), unsigned(Component::kLateUpdate));
+    EXPECT_EQ(ProbeChild().HookMask(), unsigned(Component::kUpdate));
+    auto& a = engine.CreateObject("A");
+    a.AddComponent<LateOnly>();
+    a.AddComponent<Silent>();
+    auto& b = engine.CreateObject("B");
+    b.AddComponent<ProbeChild>();
+    auto& c = engine.CreateObject("C");
+    c.AddComponent<Probe>();
+    engine.Frame(1.0f / 60);
+    log.clear();
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"B.Update", "C.Update", "A.Late"}));
+    // Many destroyed components compact the lists; the survivors keep their order.
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 200; ++i) crowd.push_back(&engine.CreateObject("X"));
+    for (auto* g : crowd) g->AddComponent<Probe>();
+    for (auto* g : crowd) engine.Destroy(g);
+    engine.Destroy(&b);
+    engine.Frame(1.0f / 60);
+    log.clear();
+    auto& d = engine.CreateObject("D");
+    d.AddComponent<Probe>();
+    engine.Frame(1.0f / 60);
+    log.clear();
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"C.Update", "D.Update", "A.Late"}));
+}
+
 TEST_F(CoreTest, InactiveObjectWakesOnFirstActivationAndChildrenFollowParents) {
     auto& parent = engine.CreateObject("P");
     auto& child = engine.CreateObject("C", &parent);

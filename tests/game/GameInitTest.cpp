@@ -1,4 +1,3 @@
-#include <regex>
 
 #include "GameFixture.hpp"
 #include "engine/ui/Slider.hpp"
@@ -46,15 +45,27 @@ TEST_F(GameInitTest, CaptionCyclesDotsEveryPointThreeSecondsWithRoundedUpPercent
             changes.push_back({e.time.frameCount, text->text, bar->value()});
     }
     ASSERT_GE(changes.size(), 8u);
-    const std::regex caption(R"(Loading(\.{0,3}) (\d+)%)");
+    // "Loading", zero to three dots, a space, digits and "%".
+    auto parse = [](const std::string& t, size_t& dots, int& percent) {
+        if (t.rfind("Loading", 0) != 0 || t.empty() || t.back() != '%') return false;
+        size_t i = 7;
+        while (i < t.size() && t[i] == '.') ++i;
+        dots = i - 7;
+        if (dots > 3 || i >= t.size() || t[i] != ' ') return false;
+        const std::string digits = t.substr(i + 1, t.size() - i - 2);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        percent = std::stoi(digits);
+        return true;
+    };
     for (size_t i = 0; i < changes.size(); ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(changes[i].text, m, caption)) << changes[i].text;
-        EXPECT_EQ(m[1].length(), long(i % 4)) << "dots cycle 0, 1, 2, 3: " << changes[i].text;
+        size_t dots = 0;
+        int percent = 0;
+        ASSERT_TRUE(parse(changes[i].text, dots, percent)) << changes[i].text;
+        EXPECT_EQ(dots, i % 4) << "dots cycle 0, 1, 2, 3: " << changes[i].text;
         if (i > 0) {
             EXPECT_EQ(changes[i].frame - changes[i - 1].frame, 18) << changes[i].text;
         }
-        const int percent = std::stoi(m[2]);
         EXPECT_EQ(percent, int(std::ceil(changes[i].bar * 100))) << changes[i].text;
     }
 }

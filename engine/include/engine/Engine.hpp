@@ -152,8 +152,9 @@ class Engine {
     // Called by the scene loader after it created a whole scene: wakes everything in order.
     void WakeScene(Scene& scene);
 
-    // Bumped whenever an object or component is created, destroyed (or marked for it), moved in
-    // the hierarchy or moved to another scene: caches of scene walks compare it.
+    // Bumped whenever objects move in the hierarchy or to another scene, or a component that
+    // scene-walk caches look for (Component::IndexedByWalks) comes or goes. Plain creation and
+    // destruction leave it alone: caches keep handles and drop what died.
     uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     void HierarchyChanged() { ++hierarchyVersion_; }
 
@@ -196,6 +197,10 @@ class Engine {
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& c);
     void ForEachLive(const std::function<void(Component&)>& fn);
+    // Update, FixedUpdate or LateUpdate of every started, enabled, active component whose class
+    // overrides it, in creation order.
+    template <unsigned hook, class Call>
+    void RunHook(Call call);
     void FirstFrame();
     void SyncStore();
 
@@ -207,7 +212,17 @@ class Engine {
     std::shared_ptr<WallClock> wallClock_;
     std::unique_ptr<PlayerPrefs> prefs_;
     std::vector<Component*> behaviours_;  // creation order; null where destroyed
+    size_t behaviourHoles_ = 0;
+    // Per frame hook (Update, FixedUpdate, LateUpdate): the components whose class overrides it,
+    // in creation order, null where destroyed, and how many are null.
+    std::vector<Component*> hookLists_[3];
+    size_t hookHoles_[3] = {0, 0, 0};
+    void Unregister(Component& c);
+    void CompactHookLists();
     std::vector<Component*> pendingStart_;
+    // Set whenever a pending start may have become possible (new, enabled or activated), so
+    // frames where nothing changed skip the scan of those still waiting.
+    bool startsDirty_ = false;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     std::vector<Handle<GameObject>> destroyQueue_;

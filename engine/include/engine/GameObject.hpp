@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Archive.hpp"
@@ -43,6 +44,12 @@ class Component : public Object {
     ~Component() override;
 
     virtual const char* TypeName() const = 0;
+    // Which per-frame hooks the class overrides, so the frame loop can pass the others by.
+    enum Hook : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kAllHooks = 7 };
+    virtual unsigned HookMask() const { return kAllHooks; }
+    // True for classes that scene-walk caches look for (a canvas): adding or removing one
+    // invalidates them.
+    virtual bool IndexedByWalks() const { return false; }
     // Fields under their code names, for loading from data and for the driver's `get`.
     virtual void Serialize(Archive&) {}
 
@@ -92,13 +99,35 @@ class Component : public Object {
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyPending_ = false;
     size_t slot_ = 0;
+    size_t hookSlots_[3] = {0, 0,
+                            0};  // places in the engine's Update, FixedUpdate, LateUpdate lists
     int routineCount_ = 0;
 };
 
-// Declares TypeName for a component class.
-#define RR_COMPONENT(Type)                  \
-    const char* TypeName() const override { \
-        return #Type;                       \
+namespace detail {
+template <class UpdateFn, class FixedFn, class LateFn, class Base>
+constexpr unsigned HookMaskOf() {
+    using Plain = void (Base::*)();
+    return (std::is_same_v<UpdateFn, Plain> ? 0u : 1u) |
+           (std::is_same_v<FixedFn, Plain> ? 0u : 2u) | (std::is_same_v<LateFn, Plain> ? 0u : 4u);
+}
+}  // namespace detail
+
+// Declares TypeName for a component class (or another named class), and for a component which
+// frame hooks it overrides: a hook still inherited from Component names a member of Component.
+#define RR_COMPONENT(Type)                                                                     \
+    const char* TypeName() const override {                                                    \
+        return #Type;                                                                          \
+    }                                                                                          \
+    unsigned HookMask() const {                                                                \
+        return []<class T>() -> unsigned {                                                     \
+            if constexpr (std::is_base_of_v<::engine::Component, T>)                           \
+                return ::engine::detail::HookMaskOf<                                           \
+                    decltype(&T::Update), decltype(&T::FixedUpdate), decltype(&T::LateUpdate), \
+                    ::engine::Component>();                                                    \
+            else                                                                               \
+                return 0u;                                                                     \
+        }.template operator()<Type>();                                                         \
     }
 
 class GameObject : public Object {
@@ -190,6 +219,13 @@ class GameObject : public Object {
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();
+}
+
+inline Transform& Component::transform() const {
+    return gameObject_->transform;
+}
+inline Engine& Component::engine() const {
+    return gameObject_->engine();
 }
 
 template <class T>

@@ -20,10 +20,24 @@ class Resources {
     // Parsed once and cached; throws ContentError naming the file when it is not JSON.
     const Json& LoadJson(const std::string& path);
     std::filesystem::path FullPath(const std::string& pathWithExtension) const;
-    void ClearCache() { cache_.clear(); }
+    bool IsLoaded(const std::string& path) const { return cache_.count(path) != 0; }
+    // A template with its nested templates merged in, kept so spawning the same kind again costs
+    // no file checks and no merging.
+    const Json* ExpandedTemplate(const std::string& path) const {
+        auto it = expanded_.find(path);
+        return it == expanded_.end() ? nullptr : &it->second;
+    }
+    const Json& KeepExpandedTemplate(const std::string& path, Json expanded) {
+        return expanded_.insert_or_assign(path, std::move(expanded)).first->second;
+    }
+    void ClearCache() {
+        cache_.clear();
+        expanded_.clear();
+    }
 
   private:
     std::map<std::string, Json> cache_;
+    std::map<std::string, Json> expanded_;
 };
 
 }  // namespace engine

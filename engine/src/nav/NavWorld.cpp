@@ -273,7 +273,8 @@ struct NavWorld::Impl {
         const float ex = mesh->bmax[0] - ox, ez = mesh->bmax[2] - oz;
         float cell = 2.0f * maxRadius;
         int nx = 0, nz = 0;
-        const long long cellCap = std::max<long long>(4096, 4LL * count);
+        const long long cellCap =
+            std::max<long long>(64, 4LL * count);  // few cells for a few agents
         for (;;) {
             nx = static_cast<int>(ex / cell) + 1;
             nz = static_cast<int>(ez / cell) + 1;

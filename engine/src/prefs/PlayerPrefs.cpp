@@ -335,6 +335,8 @@ void PlayerPrefs::Fail(const std::string& what, const std::string& error) {
 }
 
 void PlayerPrefs::Write(std::string_view key, Value value) {
+    // The same value again is already on disk (or in the open batch): no transaction needed.
+    if (auto it = cache_.find(key); it != cache_.end() && it->second == value) return;
     if (batchDepth_ > 0) {
         ++batchWrites_;
         if (batchFailed_) return;  // lost with its batch, which reports it when it ends

@@ -315,8 +315,16 @@ std::vector<GameObject*> EventSystem::RootCanvases() const {
     std::vector<GameObject*> out;
     const std::vector<Scene*> scenes = engine_.scenes.loadedScenes();
     if (rootCanvasVersion_ == engine_.hierarchyVersion() && rootCanvasScenes_ == scenes) {
+        // A canvas under an object marked for destruction drops out, as the walk would skip it.
         bool alive = true;
-        for (const auto& h : rootCanvases_) alive = alive && h;
+        for (const auto& h : rootCanvases_) {
+            if (!h) {
+                alive = false;
+                break;
+            }
+            for (const GameObject* g = h.Get(); g && alive; g = g->parent())
+                alive = !g->destroyPending();
+        }
         if (alive) {
             for (const auto& h : rootCanvases_) out.push_back(h.Get());
             return out;

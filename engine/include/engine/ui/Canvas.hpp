@@ -12,6 +12,7 @@ namespace engine {
 class Canvas : public Component {
   public:
     RR_COMPONENT(Canvas)
+    bool IndexedByWalks() const override { return true; }
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
