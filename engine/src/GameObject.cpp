@@ -33,11 +33,6 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {div(p.x, localScale.x), div(p.y, localScale.y), div(p.z, localScale.z)};
 }
 
-Vec3 Transform::Position() const {
-    if (owner_ && owner_->parent_) return owner_->parent_->transform.TransformPoint(localPosition);
-    return localPosition;
-}
-
 void Transform::SetPosition(Vec3 world) {
     if (owner_ && owner_->parent_)
         localPosition = owner_->parent_->transform.InverseTransformPoint(world);

@@ -221,6 +221,12 @@ T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();
 }
 
+// Inline: searches ask for positions of every fighter many times a frame, mostly of roots.
+inline Vec3 Transform::Position() const {
+    if (owner_ && owner_->parent_) return owner_->parent_->transform.TransformPoint(localPosition);
+    return localPosition;
+}
+
 inline Transform& Component::transform() const {
     return gameObject_->transform;
 }

@@ -114,6 +114,7 @@ void Animator::ResetToDefault() {
     blendElapsed_ = blendDuration_ = 0;
     entered_ = false;
     pendingPlay_.reset();
+    recheck_ = true;
     ++generation_;
 }
 
@@ -144,32 +145,39 @@ Animator::Value* Animator::Param(const std::string& name, AnimatorParameterType 
     return const_cast<Value*>(std::as_const(*this).Param(name, type, use));
 }
 
+template <class T>
+void Animator::Change(T& slot, T value) {
+    if (slot == value) return;
+    slot = value;
+    recheck_ = true;
+}
+
 void Animator::SetTrigger(const std::string& name) {
-    if (Value* v = Param(name, AnimatorParameterType::Trigger, "SetTrigger")) v->b = true;
+    if (Value* v = Param(name, AnimatorParameterType::Trigger, "SetTrigger")) Change(v->b, true);
 }
 void Animator::ResetTrigger(const std::string& name) {
-    if (Value* v = Param(name, AnimatorParameterType::Trigger, "ResetTrigger")) v->b = false;
+    if (Value* v = Param(name, AnimatorParameterType::Trigger, "ResetTrigger")) Change(v->b, false);
 }
 bool Animator::GetTrigger(const std::string& name) const {
     const Value* v = Param(name, AnimatorParameterType::Trigger, "GetTrigger");
     return v && v->b;
 }
 void Animator::SetBool(const std::string& name, bool value) {
-    if (Value* v = Param(name, AnimatorParameterType::Bool, "SetBool")) v->b = value;
+    if (Value* v = Param(name, AnimatorParameterType::Bool, "SetBool")) Change(v->b, value);
 }
 bool Animator::GetBool(const std::string& name) const {
     const Value* v = Param(name, AnimatorParameterType::Bool, "GetBool");
     return v && v->b;
 }
 void Animator::SetFloat(const std::string& name, float value) {
-    if (Value* v = Param(name, AnimatorParameterType::Float, "SetFloat")) v->f = value;
+    if (Value* v = Param(name, AnimatorParameterType::Float, "SetFloat")) Change(v->f, value);
 }
 float Animator::GetFloat(const std::string& name) const {
     const Value* v = Param(name, AnimatorParameterType::Float, "GetFloat");
     return v ? v->f : 0.0f;
 }
 void Animator::SetInteger(const std::string& name, int value) {
-    if (Value* v = Param(name, AnimatorParameterType::Int, "SetInteger")) v->i = value;
+    if (Value* v = Param(name, AnimatorParameterType::Int, "SetInteger")) Change(v->i, value);
 }
 int Animator::GetInteger(const std::string& name) const {
     const Value* v = Param(name, AnimatorParameterType::Int, "GetInteger");
@@ -319,6 +327,7 @@ void Animator::SwitchTo(int state, double time, float blend) {
     }
     current_ = {state, time, true};
     entered_ = true;
+    recheck_ = true;
 }
 
 void Animator::Take(const AnimatorTransition& t) {
@@ -429,7 +438,8 @@ void Animator::Evaluate(double seconds) {
     double remaining = std::max(0.0, seconds);
     int taken = 0;
     while (true) {
-        if (!source_ && taken < kMaxTransitionsPerUpdate) {
+        if (!source_ && taken < kMaxTransitionsPerUpdate && recheck_) {
+            recheck_ = false;
             if (const AnimatorTransition* t = FindTransition()) {
                 ++taken;
                 const int from = current_.state;
@@ -440,15 +450,23 @@ void Animator::Evaluate(double seconds) {
         }
         if (remaining <= 0) break;
         double step = remaining;
-        if (source_)
+        if (source_) {
             step = std::min(step, std::max(0.0, blendDuration_ - blendElapsed_));
-        else if (taken < kMaxTransitionsPerUpdate)
-            step = std::min(step, TimeToNextExitGate());
+        } else if (taken < kMaxTransitionsPerUpdate) {
+            const double gate = TimeToNextExitGate();
+            if (gate <= step) {
+                step = gate;
+                recheck_ = true;  // the gate opens with this step
+            }
+        }
         if (!Advance(step)) return;
         remaining -= step;
         if (source_) {
             blendElapsed_ += step;
-            if (blendElapsed_ >= blendDuration_) source_.reset();
+            if (blendElapsed_ >= blendDuration_) {
+                source_.reset();
+                recheck_ = true;
+            }
         }
     }
     ApplyTracks();

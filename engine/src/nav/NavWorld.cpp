@@ -269,15 +269,23 @@ struct NavWorld::Impl {
         const int count = static_cast<int>(unsorted.size());
         if (count < 2 || maxRadius <= 0) return;
 
-        const float ox = mesh->bmin[0], oz = mesh->bmin[2];
-        const float ex = mesh->bmax[0] - ox, ez = mesh->bmax[2] - oz;
+        // The grid spans the agents, not the mesh, with cells as wide as the widest contact
+        // while that stays within a budget of cells: a crowd in one corner gets cells of its
+        // own size; clearing and scanning a few hundred cells costs less than the pairs they save.
+        float ox = unsorted[0].x, oz = unsorted[0].z, mx = ox, mz = oz;
+        for (const PushBody& b : unsorted) {
+            ox = std::min(ox, b.x);
+            oz = std::min(oz, b.z);
+            mx = std::max(mx, b.x);
+            mz = std::max(mz, b.z);
+        }
+        const float ex = mx - ox, ez = mz - oz;
         float cell = 2.0f * maxRadius;
         int nx = 0, nz = 0;
-        const long long cellCap =
-            std::max<long long>(64, 4LL * count);  // few cells for a few agents
+        const long long cellCap = std::max<long long>(256, 4LL * count);
         for (;;) {
-            nx = static_cast<int>(ex / cell) + 1;
-            nz = static_cast<int>(ez / cell) + 1;
+            nx = static_cast<int>(std::min(ex / cell, 1e9f)) + 1;
+            nz = static_cast<int>(std::min(ez / cell, 1e9f)) + 1;
             if (static_cast<long long>(nx) * nz <= cellCap) break;
             cell *= 1.5f;
         }

@@ -111,6 +111,12 @@ class Animator : public Component {
     std::optional<Playing> source_;  // the state blended from
     double blendElapsed_ = 0, blendDuration_ = 0;
     bool entered_ = false;  // the current state's enter hooks ran
+    // Whether a transition may have become ready since the last search: a parameter changed, the
+    // state changed, a blend ended or an exit time passed. Units set parameters every frame, so
+    // only a real change counts.
+    bool recheck_ = true;
+    template <class T>
+    void Change(T& slot, T value);
     std::optional<std::pair<int, float>> pendingPlay_;
     uint64_t generation_ = 0;  // bumped by every reset, so hooks can tell the ground moved
     bool registered_ = false;
