@@ -1,10 +1,12 @@
 // One analytics event through the kit's analytics service to each of its four providers (one
 // send per provider flag, since a send reaches one provider), with the SDK traffic log writing
-// traffic.jsonl; and a burst of 10,000 events inside one frame.
+// traffic.jsonl; and a burst of 10,000 events inside one frame, with the frames that deliver it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -68,7 +70,7 @@ class Kit {
         fs::remove_all(root_, ec);
     }
 
-    // One event, to each provider in turn; true only when every send succeeded.
+    // One event, to each provider in turn; how many of them took it.
     int SendToAll(const std::string& value) {
         int delivered = 0;
         for (AnalyticsProviderType type : kAll)
@@ -77,6 +79,7 @@ class Kit {
     }
     morvask::TrafficLog& Traffic() { return morvask::SdkHost::Of(*engine_).Traffic(); }
     engine::Engine& Engine() { return *engine_; }
+    morvask::AnalyticsService& Service() { return *service_; }
 
   private:
     fs::path root_;
@@ -85,16 +88,23 @@ class Kit {
     morvask::AnalyticsService* service_ = nullptr;
 };
 
-// Arg 0: traffic log on; arg 1: the service's log switch on.
+// Arg 0: traffic log on; arg 1: the service's log switch on. A frame runs every 250 events,
+// well inside the service's per-frame budget, so every send goes out at once and the frame's
+// file write is part of the cost.
 void BM_OneEventToAllFourProviders(benchmark::State& state) {
     Kit kit(state.range(1) != 0, state.range(0) != 0);
     int delivered = 0;
+    int sinceFrame = 0;
     for (auto _ : state) {
         delivered = kit.SendToAll("Level_3");
         benchmark::DoNotOptimize(delivered);
+        if (++sinceFrame == 250) {
+            sinceFrame = 0;
+            kit.Engine().Frame(1.0f / 60);
+        }
     }
     // Facebook refuses every event; the other three take it.
-    if (delivered != 3) state.SkipWithError("an SDK was not ready");
+    if (delivered != 3) state.SkipWithError("an SDK was not ready or a send was held back");
     state.SetItemsProcessed(state.iterations());
     state.counters["traffic_lines"] =
         benchmark::Counter(double(kit.Traffic().Recorded()), benchmark::Counter::kAvgIterations);
@@ -105,28 +115,65 @@ BENCHMARK(BM_OneEventToAllFourProviders)
     ->ArgNames({"traffic", "logging"})
     ->Unit(benchmark::kMicrosecond);
 
-// 10,000 events, each to all four providers, then the frame that ends with the traffic flush.
+// Sends its burst from inside a frame, as gameplay code would.
+class BurstSender : public engine::Component {
+  public:
+    RR_COMPONENT(BurstSender)
+    Kit* kit = nullptr;
+    int pending = 0;
+
+  protected:
+    void Update() override {
+        for (; pending > 0; --pending) kit->SendToAll("Level_3");
+    }
+};
+
+// 10,000 events, each to all four providers, sent inside one frame; then the frames that follow
+// until the service has handed every send on. Reports the worst of each, in real time.
 // Arg 0: traffic log on; arg 1: the service's log switch on.
 void BM_BurstOf10000EventsInOneFrame(benchmark::State& state) {
+    constexpr int kEvents = 10000;
     Kit kit(state.range(1) != 0, state.range(0) != 0);
-    double worstMs = 0, worstFlushMs = 0;
+    auto* sender = kit.Engine().CreateObject("Burst").AddComponent<BurstSender>();
+    sender->kit = &kit;
+    morvask::AnalyticsService& service = kit.Service();
+    using Ms = std::chrono::duration<double, std::milli>;
+    double worstBurstMs = 0, worstAfterMs = 0;
+    int64_t framesAfter = 0;
+    const bool trafficOn = state.range(0) != 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 10000; ++i) kit.SendToAll("Level_3");
-        const auto sent = std::chrono::steady_clock::now();
+        const std::uint64_t linesBefore = kit.Traffic().Recorded();
+        sender->pending = kEvents;
+        auto start = std::chrono::steady_clock::now();
         kit.Engine().Frame(1.0f / 60);
-        const auto end = std::chrono::steady_clock::now();
-        worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(end - start).count());
-        worstFlushMs =
-            std::max(worstFlushMs, std::chrono::duration<double, std::milli>(end - sent).count());
+        auto end = std::chrono::steady_clock::now();
+        worstBurstMs = std::max(worstBurstMs, Ms(end - start).count());
+        // One frame more than the queue needs: the one after the last delivery must be cheap too.
+        int64_t frames = 0;
+        bool idle = false;
+        while (!idle) {
+            idle = service.QueuedCount() == 0;
+            start = std::chrono::steady_clock::now();
+            kit.Engine().Frame(1.0f / 60);
+            end = std::chrono::steady_clock::now();
+            worstAfterMs = std::max(worstAfterMs, Ms(end - start).count());
+            ++frames;
+        }
+        framesAfter = std::max(framesAfter, frames);
+        // The report and the buffer send (AppMetrica), Firebase's event, Tenjin's; none lost.
+        if (trafficOn && kit.Traffic().Recorded() - linesBefore != 4u * kEvents) {
+            state.SkipWithError("the burst did not reach every SDK");
+            break;
+        }
         kit.Traffic().Take();
     }
-    state.SetItemsProcessed(state.iterations() * 10000);
-    state.counters["worst_frame_ms"] = worstMs;
-    state.counters["worst_frame_after_burst_ms"] = worstFlushMs;
+    state.SetItemsProcessed(state.iterations() * kEvents);
+    state.counters["worst_burst_frame_ms"] = worstBurstMs;
+    state.counters["worst_frame_after_ms"] = worstAfterMs;
+    state.counters["frames_after"] = double(framesAfter);
 }
 BENCHMARK(BM_BurstOf10000EventsInOneFrame)
-    ->ArgsProduct({{1, 0}, {0}})
+    ->ArgsProduct({{1, 0}, {1, 0}})
     ->ArgNames({"traffic", "logging"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -15,6 +15,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "kit/SdkHost.hpp"
+#include "kit/analytics/AnalyticsService.hpp"
 #include "services/AdsManager.hpp"
 
 namespace app {
@@ -176,6 +177,9 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
         return Ok();
     });
     SetCommand("traffic", [&e](const Args&) {
+        // Sends held back behind a burst would otherwise show up only a few frames later.
+        if (morvask::AnalyticsService* analytics = morvask::AnalyticsService::Instance())
+            analytics->Flush();
         Json lines = Json::array();
         std::size_t dropped = 0;
         for (const auto& line : morvask::SdkHost::Of(e).Traffic().Take(&dropped)) {
@@ -190,11 +194,19 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
         return out;
     });
     // Asks the ad facade as the debug panel does and waits, in game time, for its one answer.
+    // `ad debug on|off` switches the facade's debug mode, as a tester's control bound to it does.
     SetCommand("ad", [this, &e](const Args& a) {
-        if (a.words.size() != 2 || (a.words[0] != "rewarded" && a.words[0] != "interstitial"))
-            return Error("ad rewarded|interstitial PLACEMENT");
+        const bool debug = a.words.size() == 2 && a.words[0] == "debug" &&
+                           (a.words[1] == "on" || a.words[1] == "off");
+        if (!debug &&
+            (a.words.size() != 2 || (a.words[0] != "rewarded" && a.words[0] != "interstitial")))
+            return Error("ad rewarded|interstitial PLACEMENT, or ad debug on|off");
         auto* ads = game::AdsManager::Get();
         if (!ads) return Error("no ad manager in the loaded scenes");
+        if (debug) {
+            ads->SetIsDebug(a.words[1] == "on");
+            return Json{{"ok", true}, {"debug", ads->IsDebug()}};
+        }
         auto answer = std::make_shared<std::optional<Json>>();
         if (a.words[0] == "rewarded")
             ads->RequestRewarded(a.words[1], [answer](bool result) {

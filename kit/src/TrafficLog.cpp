@@ -74,12 +74,16 @@ void TrafficLog::Record(std::string_view sdk, std::string_view operation,
     line += ",\"op\":";
     AppendQuoted(line, operation);
     line += ",\"args\":";
-    line += args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Straight into the line; dump() would build the text apart and copy it.
+    nlohmann::detail::serializer<nlohmann::json>(nlohmann::detail::output_adapter<char>(line), ' ',
+                                                 nlohmann::json::error_handler_t::replace)
+        .dump(args, false, false, 0);
     line += '}';
     if (!file_.empty() && !out_ && !openFailed_) Open();
     if (out_) {
-        std::fwrite(line.data(), 1, line.size(), out_);
-        std::fputc('\n', out_);
+        // Main thread only: the stream's lock buys nothing.
+        fwrite_unlocked(line.data(), 1, line.size(), out_);
+        putc_unlocked('\n', out_);
     }
     if (untaken_.size() >= kMaxUntaken) {
         untaken_.pop_front();

@@ -52,9 +52,21 @@ void SdkEnvironment::AddSecret(std::string_view secret) {
     if (secret.empty()) return;
     if (std::find(secrets_.begin(), secrets_.end(), secret) != secrets_.end()) return;
     secrets_.emplace_back(secret);
+    shortestSecret_ = std::min(shortestSecret_, secret.size());
     // Longest first, so a key that contains another is masked whole.
     std::sort(secrets_.begin(), secrets_.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+bool SdkEnvironment::HasSecret(std::string_view text) const {
+    if (text.size() < shortestSecret_) return false;
+    for (const std::string& secret : secrets_) {
+        if (secret.size() > text.size()) continue;
+        if (secret.size() < kMinSubstringSecret ? text == secret
+                                                : text.find(secret) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 bool SdkEnvironment::Mask(std::string& text) const {
@@ -78,15 +90,22 @@ bool SdkEnvironment::Mask(std::string& text) const {
 
 void SdkEnvironment::MaskAll(nlohmann::json& value) const {
     if (value.is_string()) {
-        Mask(value.get_ref<std::string&>());
+        std::string& text = value.get_ref<std::string&>();
+        if (HasSecret(text)) Mask(text);
     } else if (value.is_array()) {
         for (auto& item : value) MaskAll(item);
     } else if (value.is_object()) {
+        bool keyHasSecret = false;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            MaskAll(it.value());
+            keyHasSecret = keyHasSecret || HasSecret(it.key());
+        }
+        if (!keyHasSecret) return;
+        // Keys cannot change in place: only an object with a secret in a key is rebuilt.
         nlohmann::json masked = nlohmann::json::object();
         for (auto& [key, item] : value.items()) {
             std::string name = key;
             Mask(name);
-            MaskAll(item);
             masked[name] = std::move(item);
         }
         value = std::move(masked);
@@ -94,6 +113,7 @@ void SdkEnvironment::MaskAll(nlohmann::json& value) const {
 }
 
 void SdkEnvironment::Trace(std::string_view sdk, std::string_view operation, nlohmann::json args) {
+    if (!Recording()) return;
     if (!secrets_.empty()) MaskAll(args);
     Record(sdk, operation, args);
 }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <stdexcept>
 
 #include "KitTestSupport.hpp"
@@ -37,8 +38,8 @@ class ProbeProvider : public morvask::AnalyticsProvider {
         return Answer("ad " + n + " " + r.AdRevenue.ToString());
     }
     bool TrySendRevenue(const std::string& n, const RevenueData& r,
-                        const AnalyticsDictionary*) override {
-        return Answer("iap " + n + " " + r.ProductID);
+                        const AnalyticsDictionary* v) override {
+        return Answer("iap " + n + " " + r.ProductID + (v ? " " + engine::Json(*v).dump() : ""));
     }
 
   private:
@@ -93,6 +94,31 @@ class AnalyticsServiceTest : public KitTest {
         return *service;
     }
 
+    // One send of every form to Firebase; kEveryForm is what a probe there records.
+    std::vector<bool> SendEveryForm(AnalyticsService& service) {
+        const auto F = AnalyticsProviderType::Firebase;
+        RevenueData purchase;
+        purchase.ProductID = "gems_pack_small";
+        return {service.SendEventConcat(F, "level", ""),
+                service.SendEventConcat(F, "level", "3"),
+                service.SendEvent(F, "shop", std::string("chest")),
+                service.SendEvent(F, "stage_2", AnalyticsDictionary{{"lvl_up_unit_1", 4}}),
+                service.SendEvent(F, "pairs", AnalyticsParams{{"a", 1}, {"b", "x"}}),
+                service.SendAdRevenue(F, "ad_rev", AdRevenueData(0.5, "USD")),
+                service.SendRevenue(F, "iap", purchase, nullptr),
+                service.SendRevenue(F, "iap_values", purchase, &kPurchaseValues)};
+    }
+    inline static const AnalyticsDictionary kPurchaseValues{{"store", "play"}};
+    inline static const std::vector<std::string> kEveryForm = {
+        "F event level",
+        "F event level_3",
+        "F event shop = chest",
+        R"(F map stage_2 {"lvl_up_unit_1":4})",
+        "F pairs pairs 2",
+        "F ad ad_rev 0.5",
+        "F iap iap gems_pack_small",
+        R"(F iap iap_values gems_pack_small {"store":"play"})"};
+
     std::vector<std::string> calls;
     std::map<std::string, ProbeProvider*> probes;
 };
@@ -136,22 +162,99 @@ TEST_F(AnalyticsServiceTest, EveryFormIsForwardedAndTheProviderAnswerReturned) {
     AnalyticsService& service = Build({{AnalyticsProviderType::Firebase, "F"}});
     Frames(1);
     calls.clear();
-    const auto F = AnalyticsProviderType::Firebase;
-    EXPECT_TRUE(service.SendEventConcat(F, "level", ""));
-    EXPECT_TRUE(service.SendEventConcat(F, "level", "3"));
-    EXPECT_TRUE(service.SendEvent(F, "shop", std::string("chest")));
-    EXPECT_TRUE(service.SendEvent(F, "stage_2", AnalyticsDictionary{{"lvl_up_unit_1", 4}}));
-    EXPECT_TRUE(service.SendEvent(F, "pairs", AnalyticsParams{{"a", 1}, {"b", "x"}}));
-    EXPECT_TRUE(service.SendAdRevenue(F, "ad_rev", AdRevenueData(0.5, "USD")));
-    RevenueData purchase;
-    purchase.ProductID = "gems_pack_small";
-    EXPECT_TRUE(service.SendRevenue(F, "iap", purchase, nullptr));
+    EXPECT_EQ(SendEveryForm(service), std::vector<bool>(kEveryForm.size(), true));
     probes["F"]->result = false;
-    EXPECT_FALSE(service.SendEvent(F, "refused"));
-    EXPECT_EQ(calls, (std::vector<std::string>{
-                         "F event level", "F event level_3", "F event shop = chest",
-                         R"(F map stage_2 {"lvl_up_unit_1":4})", "F pairs pairs 2",
-                         "F ad ad_rev 0.5", "F iap iap gems_pack_small", "F event refused"}));
+    EXPECT_FALSE(service.SendEvent(AnalyticsProviderType::Firebase, "refused"));
+    std::vector<std::string> expected = kEveryForm;
+    expected.push_back("F event refused");
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(AnalyticsServiceTest, BurstBeyondTheFrameBudgetGoesOutInOrderOverTheNextFrames) {
+    AnalyticsService& service = Build({{AnalyticsProviderType::Firebase, "F"}});
+    Frames(1);
+    calls.clear();
+    const auto F = AnalyticsProviderType::Firebase;
+    const int K = AnalyticsService::kSendsPerFrame;
+    std::vector<std::string> expected;
+    int accepted = 0;
+    for (int i = 0; i <= 3 * K; ++i) {
+        const std::string name = "e" + std::to_string(i);
+        accepted += service.SendEvent(F, name) ? 1 : 0;
+        expected.push_back("F event " + name);
+    }
+    EXPECT_EQ(accepted, K) << "a held-back send answers false";
+    EXPECT_EQ(calls.size(), size_t(K));
+    EXPECT_EQ(service.QueuedCount(), size_t(2 * K + 1));
+    EXPECT_EQ(CountLog("sends in one frame; later ones wait", engine::LogType::Warning), 1);
+
+    // SDK completions run at the start of a frame, before the queue is walked: with a fresh
+    // budget, a send from there still waits behind the older ones.
+    E().mainThread.Post([&] { EXPECT_FALSE(service.SendEvent(F, "late")); });
+    expected.push_back("F event late");
+    Frames(1);
+    EXPECT_EQ(calls.size(), size_t(2 * K)) << "no frame hands on more than its budget";
+    Frames(1);
+    EXPECT_EQ(calls.size(), size_t(3 * K));
+    Frames(1);
+    EXPECT_EQ(service.QueuedCount(), 0u);
+    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(service.SendEvent(F, "after")) << "once the queue is empty, sends go at once";
+    EXPECT_EQ(calls.back(), "F event after");
+}
+
+TEST_F(AnalyticsServiceTest, HeldBackSendsKeepTheirArgumentsAndAreLoggedWhenDelivered) {
+    AnalyticsService& service = Build({{AnalyticsProviderType::Firebase, "F"}});
+    Frames(1);
+    for (int i = 0; i < AnalyticsService::kSendsPerFrame; ++i)
+        service.SendEvent(AnalyticsProviderType::Firebase, "filler");
+    calls.clear();
+    log.clear();
+    EXPECT_EQ(SendEveryForm(service), std::vector<bool>(kEveryForm.size(), false));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(CountLog("Send event shop"), 0) << "a line tells the provider's answer";
+    Frames(1);
+    EXPECT_EQ(calls, kEveryForm);
+    EXPECT_EQ(CountLog("[MorvaskMaster Analytics] Send event shop with value chest in Firebase - "
+                       "SUCCESS."),
+              1);
+    EXPECT_EQ(CountLog("[MorvaskMaster Analytics] Send Revenue event iap_values gems_pack_small in "
+                       "Firebase - SUCCESS."),
+              1);
+}
+
+TEST_F(AnalyticsServiceTest, PauseQuitAndDestructionDeliverEverySendThatWaits) {
+    struct Case {
+        const char* name;
+        std::function<void(AnalyticsService&)> end;
+        std::vector<std::string> tail;  // after the held-back sends
+    };
+    const Case cases[] = {
+        {"pause", [this](AnalyticsService&) { E().SetPause(true); }, {}},
+        {"quit", [this](AnalyticsService&) { E().Quit(); }, {"F deinit"}},
+        {"destroy",
+         [this](AnalyticsService& s) {
+             E().Destroy(&s.gameObject());
+             Frames(1);
+         },
+         {"F deinit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        calls.clear();
+        AnalyticsService& service = Build({{AnalyticsProviderType::Firebase, "F"}});
+        Frames(1);
+        for (int i = 0; i < AnalyticsService::kSendsPerFrame; ++i)
+            service.SendEvent(AnalyticsProviderType::Firebase, "filler");
+        service.SendEvent(AnalyticsProviderType::Firebase, "waiting_1");
+        service.SendEvent(AnalyticsProviderType::Firebase, "waiting_2");
+        calls.clear();
+        c.end(service);
+        std::vector<std::string> expected = {"F event waiting_1", "F event waiting_2"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(calls, expected);
+    }
 }
 
 TEST_F(AnalyticsServiceTest, LinesAreWrittenAfterStartAndOnlyWithTheLoggingSwitch) {

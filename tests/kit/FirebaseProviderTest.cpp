@@ -180,6 +180,25 @@ TEST_F(FirebaseProviderTest, FailedCheckKeepsTheQueueAndALaterSendRetries) {
     EXPECT_EQ(events[1][0], "second");
 }
 
+TEST_F(FirebaseProviderTest, SendsHeldBackByABurstJoinTheWaitingQueueInOrder) {
+    AnalyticsService& service = MakeService();
+    auto* firebase = Provider<FirebaseAnalyticsProvider>(service, F);
+    EXPECT_FALSE(service.SendEvent(F, "first"));
+    // The rest of the frame's budget goes to another provider.
+    for (int i = 1; i < AnalyticsService::kSendsPerFrame; ++i)
+        service.SendEvent(AnalyticsProviderType::AppMetrica, "filler");
+    EXPECT_FALSE(service.SendEvent(F, "second"));
+    EXPECT_FALSE(service.SendEvent(F, "third", std::string("x")));
+    EXPECT_EQ(firebase->WaitingCount(), 1u);
+    EXPECT_EQ(service.QueuedCount(), 2u);
+    Run(1.0);
+    ASSERT_TRUE(firebase->IsInitialized());
+    EXPECT_EQ(service.QueuedCount(), 0u);
+    EXPECT_EQ(LoggedEvents(),
+              (std::vector<Json>{Json::parse(R"(["first", []])"), Json::parse(R"(["second", []])"),
+                                 Json::parse(R"(["third", [["x", ""]]])")}));
+}
+
 TEST_F(FirebaseProviderTest, WaitingQueueIsBoundedAndEmptyWhenDisabled) {
     SetSdk("check_delay", "3600");
     AnalyticsService& service = MakeService();

@@ -116,23 +116,27 @@ class Engine {
     // keep a static; Global<T>() makes one lazily with no scene presence.
     template <class T>
     Handle<T>& Slot() {
-        auto& a = slots_[std::type_index(typeid(T))];
-        if (!a.has_value()) a = Handle<T>();
-        return *std::any_cast<Handle<T>>(&a);
+        auto& p = PerType(slots_, typeid(T));
+        if (!p) p = std::make_shared<Handle<T>>();
+        return *static_cast<Handle<T>*>(p.get());
     }
     template <class T>
     T& Global() {
-        auto& p = globals_[std::type_index(typeid(T))];
-        if (!p) p = std::shared_ptr<void>(new T(), [](void* v) { delete static_cast<T*>(v); });
+        auto& p = PerType(globals_, typeid(T));
+        if (!p) p = std::make_shared<T>();
         return *static_cast<T*>(p.get());
     }
     template <class S>
     S& GetService() {
-        auto key = std::type_index(typeid(S));
-        auto it = serviceIndex_.find(key);
-        if (it != serviceIndex_.end()) return static_cast<S&>(*services_[it->second]);
+        // Asked for many times a frame: a pointer compare over a dozen entries beats hashing
+        // the type's name; names are compared only when pointers differ for one type.
+        const std::type_info* key = &typeid(S);
+        for (const auto& [type, index] : serviceTypes_)
+            if (type == key) return static_cast<S&>(*services_[index]);
+        for (const auto& [type, index] : serviceTypes_)
+            if (*type == *key) return static_cast<S&>(*services_[index]);
         services_.push_back(std::make_unique<S>(*this));
-        serviceIndex_[key] = services_.size() - 1;
+        serviceTypes_.emplace_back(key, services_.size() - 1);
         return static_cast<S&>(*services_.back());
     }
 
@@ -227,10 +231,22 @@ class Engine {
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     std::vector<Handle<GameObject>> destroyQueue_;
     std::vector<Handle<Component>> destroyComponentQueue_;
-    std::unordered_map<std::type_index, std::any> slots_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> globals_;
+    // One entry per type, looked up by type_info pointer first (many lookups a frame), by name
+    // only when that misses. Entries never move, so references to them stay good.
+    using PerTypeTable =
+        std::vector<std::pair<const std::type_info*, std::unique_ptr<std::shared_ptr<void>>>>;
+    static std::shared_ptr<void>& PerType(PerTypeTable& table, const std::type_info& type) {
+        for (auto& [t, p] : table)
+            if (t == &type) return *p;
+        for (auto& [t, p] : table)
+            if (*t == type) return *p;
+        table.emplace_back(&type, std::make_unique<std::shared_ptr<void>>());
+        return *table.back().second;
+    }
+    PerTypeTable slots_;
+    PerTypeTable globals_;
     std::vector<std::unique_ptr<Service>> services_;
-    std::unordered_map<std::type_index, size_t> serviceIndex_;
+    std::vector<std::pair<const std::type_info*, size_t>> serviceTypes_;
     std::vector<std::function<void(Engine&)>> beforeFirstScene_;
     uint64_t nextRoutineId_ = 1;
     uint64_t hierarchyVersion_ = 0;

@@ -17,7 +17,8 @@ namespace morvask {
 // Keys never reach a line: the environment masks every secret registered with AddSecret before
 // Record sees the arguments. Lines go through a stdio buffer and reach the file at Flush() (once
 // a frame) or when the buffer fills, so a crash loses at most the current frame's lines.
-// Main thread only, like every member of the environment.
+// Main thread only, like every member of the environment: a line is formatted inside the call
+// that makes it, which stays cheap because the analytics service caps the sends of a frame.
 class TrafficLog : public sdk::SdkEnvironment {
   public:
     // Lines kept for Take() when nobody takes them; older ones are dropped first.
@@ -32,6 +33,7 @@ class TrafficLog : public sdk::SdkEnvironment {
 
     void Record(std::string_view sdk, std::string_view operation,
                 const nlohmann::json& args) override;
+    bool Recording() const override { return enabled_; }
 
     // The lines since the last call, oldest first. `dropped` receives how many were lost to
     // kMaxUntaken in between.

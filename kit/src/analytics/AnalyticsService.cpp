@@ -107,6 +107,8 @@ void AnalyticsService::Start() {
 
 void AnalyticsService::OnDestroy() {
     if (!isInitialized) return;
+    // The providers are still there: their children go after this object.
+    Flush();
     const auto& slot = engine().Slot<AnalyticsService>();
     // The slot's handle is already cleared when this object dies; compare by address.
     if (slot.Get() != nullptr && slot.Get() != this) return;
@@ -166,12 +168,156 @@ bool AnalyticsService::Dispatch(AnalyticsProvider* provider, const std::string& 
     return false;
 }
 
+// ---- sends: now, or behind the frame's budget ----------------------------------------------
+
+bool AnalyticsService::BudgetLeft() {
+    const std::int64_t frame = engine().time.frameCount;
+    if (frame != budgetFrame) {
+        budgetFrame = frame;
+        sentThisFrame = 0;
+    }
+    return sentThisFrame < kSendsPerFrame;
+}
+
+bool AnalyticsService::Admit() {
+    if (!queued.empty() || !BudgetLeft()) return false;
+    ++sentThisFrame;
+    return true;
+}
+
+bool AnalyticsService::Queue(QueuedSend send) {
+    if (queued.empty() && isLogging)
+        engine::Debug::LogWarning(std::string(kLogPrefix) + "More than " +
+                                  std::to_string(kSendsPerFrame) +
+                                  " sends in one frame; later ones wait for the next frames.");
+    queued.push_back(std::move(send));
+    return false;
+}
+
+void AnalyticsService::DeliverQueued(bool all) {
+    // A provider that sends again while the queue is walked only appends to it.
+    if (delivering) return;
+    delivering = true;
+    while (!queued.empty() && (all || BudgetLeft())) {
+        ++sentThisFrame;
+        const QueuedSend send = std::move(queued.front());
+        queued.pop_front();
+        Deliver(send);
+    }
+    delivering = false;
+}
+
+void AnalyticsService::Deliver(const QueuedSend& send) {
+    using Kind = QueuedSend::Kind;
+    switch (send.kind) {
+        case Kind::Name:
+            DeliverEvent(send.type, send.eventName);
+            return;
+        case Kind::Value:
+            DeliverEvent(send.type, send.eventName, send.value);
+            return;
+        case Kind::Values:
+            DeliverEvent(send.type, send.eventName, std::get<AnalyticsDictionary>(*send.payload));
+            return;
+        case Kind::Params:
+            DeliverEvent(send.type, send.eventName, std::get<AnalyticsParams>(*send.payload));
+            return;
+        case Kind::AdRevenue:
+            DeliverAdRevenue(send.type, send.eventName, std::get<AdRevenueData>(*send.payload));
+            return;
+        case Kind::Revenue: {
+            const auto& args = std::get<QueuedSend::RevenueArgs>(*send.payload);
+            DeliverRevenue(send.type, send.eventName, args.revenue,
+                           args.values ? &*args.values : nullptr);
+            return;
+        }
+    }
+}
+
+void AnalyticsService::Flush() {
+    DeliverQueued(true);
+}
+
+void AnalyticsService::Update() {
+    DeliverQueued(false);
+}
+
+void AnalyticsService::OnApplicationPause(bool paused) {
+    // A phone may end a paused app without another frame.
+    if (paused) Flush();
+}
+
+void AnalyticsService::OnApplicationQuit() {
+    Flush();
+}
+
+bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName) {
+    if (Admit()) return DeliverEvent(providerType, eventName);
+    return Queue({QueuedSend::Kind::Name, providerType, eventName, {}, nullptr});
+}
+
+bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName,
+                                 const std::string& value) {
+    if (Admit()) return DeliverEvent(providerType, eventName, value);
+    return Queue({QueuedSend::Kind::Value, providerType, eventName, value, nullptr});
+}
+
+bool AnalyticsService::SendEventConcat(AnalyticsProviderType providerType,
+                                       const std::string& eventName, const std::string& value) {
+    return SendEvent(providerType, ConcatEventName(eventName, value));
+}
+
+bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName,
+                                 const AnalyticsDictionary& values) {
+    if (Admit()) return DeliverEvent(providerType, eventName, values);
+    return Queue({QueuedSend::Kind::Values,
+                  providerType,
+                  eventName,
+                  {},
+                  std::make_unique<QueuedSend::Payload>(values)});
+}
+
+bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName,
+                                 const AnalyticsParams& data) {
+    if (Admit()) return DeliverEvent(providerType, eventName, data);
+    return Queue({QueuedSend::Kind::Params,
+                  providerType,
+                  eventName,
+                  {},
+                  std::make_unique<QueuedSend::Payload>(data)});
+}
+
+bool AnalyticsService::SendAdRevenue(AnalyticsProviderType providerType,
+                                     const std::string& eventName, const AdRevenueData& revenue) {
+    if (Admit()) return DeliverAdRevenue(providerType, eventName, revenue);
+    return Queue({QueuedSend::Kind::AdRevenue,
+                  providerType,
+                  eventName,
+                  {},
+                  std::make_unique<QueuedSend::Payload>(revenue)});
+}
+
+bool AnalyticsService::SendRevenue(AnalyticsProviderType providerType, const std::string& eventName,
+                                   const RevenueData& revenue, const AnalyticsDictionary* values) {
+    if (Admit()) return DeliverRevenue(providerType, eventName, revenue, values);
+    QueuedSend::RevenueArgs args{revenue, std::nullopt};
+    if (values) args.values.emplace(*values);
+    return Queue({QueuedSend::Kind::Revenue,
+                  providerType,
+                  eventName,
+                  {},
+                  std::make_unique<QueuedSend::Payload>(std::move(args))});
+}
+
+// ---- delivery to the chosen provider -------------------------------------------------------
+
 // Callers test isLogging first, so no line is built for nothing.
 void AnalyticsService::Write(const std::string& line) const {
     engine::Debug::Log(kLogPrefix + line);
 }
 
-bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName) {
+bool AnalyticsService::DeliverEvent(AnalyticsProviderType providerType,
+                                    const std::string& eventName) {
     const std::string type = isLogging ? ToString(providerType) : std::string();
     AnalyticsProvider* provider = Find(providerType);
     if (!provider) {
@@ -186,8 +332,8 @@ bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::
     return ok;
 }
 
-bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName,
-                                 const std::string& value) {
+bool AnalyticsService::DeliverEvent(AnalyticsProviderType providerType,
+                                    const std::string& eventName, const std::string& value) {
     const std::string type = isLogging ? ToString(providerType) : std::string();
     AnalyticsProvider* provider = Find(providerType);
     if (!provider) {
@@ -205,13 +351,9 @@ bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::
     return ok;
 }
 
-bool AnalyticsService::SendEventConcat(AnalyticsProviderType providerType,
-                                       const std::string& eventName, const std::string& value) {
-    return SendEvent(providerType, ConcatEventName(eventName, value));
-}
-
-bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName,
-                                 const AnalyticsDictionary& values) {
+bool AnalyticsService::DeliverEvent(AnalyticsProviderType providerType,
+                                    const std::string& eventName,
+                                    const AnalyticsDictionary& values) {
     const std::string type = isLogging ? ToString(providerType) : std::string();
     AnalyticsProvider* provider = Find(providerType);
     if (!provider) {
@@ -229,8 +371,8 @@ bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::
     return ok;
 }
 
-bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::string& eventName,
-                                 const AnalyticsParams& data) {
+bool AnalyticsService::DeliverEvent(AnalyticsProviderType providerType,
+                                    const std::string& eventName, const AnalyticsParams& data) {
     const std::string type = isLogging ? ToString(providerType) : std::string();
     AnalyticsProvider* provider = Find(providerType);
     if (!provider) {
@@ -246,8 +388,9 @@ bool AnalyticsService::SendEvent(AnalyticsProviderType providerType, const std::
     return ok;
 }
 
-bool AnalyticsService::SendAdRevenue(AnalyticsProviderType providerType,
-                                     const std::string& eventName, const AdRevenueData& revenue) {
+bool AnalyticsService::DeliverAdRevenue(AnalyticsProviderType providerType,
+                                        const std::string& eventName,
+                                        const AdRevenueData& revenue) {
     const std::string type = isLogging ? ToString(providerType) : std::string();
     const std::string kind(AdTypeEnumName(revenue.AdType));
     AnalyticsProvider* provider = Find(providerType);
@@ -266,8 +409,9 @@ bool AnalyticsService::SendAdRevenue(AnalyticsProviderType providerType,
     return ok;
 }
 
-bool AnalyticsService::SendRevenue(AnalyticsProviderType providerType, const std::string& eventName,
-                                   const RevenueData& revenue, const AnalyticsDictionary* values) {
+bool AnalyticsService::DeliverRevenue(AnalyticsProviderType providerType,
+                                      const std::string& eventName, const RevenueData& revenue,
+                                      const AnalyticsDictionary* values) {
     const std::string type = isLogging ? ToString(providerType) : std::string();
     const std::string prices = isLogging ? "Price in USD is " + revenue.Price.ToString() +
                                                ". Price in " + revenue.CurrencyCode + " is " +
@@ -294,8 +438,10 @@ void AnalyticsService::Serialize(engine::Archive& a) {
     a("controllers", controllers);
     if (!a.Loading()) {
         bool initialized = isInitialized, logging = isLogging;
+        int waiting = int(queued.size());
         a("isInitialized", initialized);
         a("isLogging", logging);
+        a("queued", waiting);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ class SdkEnvironment {
     // key that was handed to a stand-in (see AddSecret).
     virtual void Record(std::string_view sdk, std::string_view operation,
                         const nlohmann::json& args) = 0;
+    // False while the sink keeps nothing: Trace then skips masking and Record.
+    virtual bool Recording() const { return true; }
 
     // The line a sink writes: {"time", "sdk", "op", "args"}.
     nlohmann::json MakeLine(std::string_view sdk, std::string_view operation,
@@ -50,6 +53,7 @@ class SdkEnvironment {
     void Trace(std::string_view sdk, std::string_view operation, nlohmann::json args);
 
   private:
+    bool HasSecret(std::string_view text) const;
     bool Mask(std::string& text) const;
     void MaskAll(nlohmann::json& value) const;
 
@@ -57,6 +61,7 @@ class SdkEnvironment {
     TimeSource time_;
     std::uint64_t state_ = 0;
     std::vector<std::string> secrets_;
+    std::size_t shortestSecret_ = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace sdk

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "engine/GameObject.hpp"
@@ -18,11 +23,21 @@ namespace morvask {
 //
 // A provider that throws is caught here: the failure is logged as an error and the send answers
 // false, so no provider fault reaches gameplay code.
+//
+// A frame hands at most kSendsPerFrame sends to the providers, so a burst cannot stall it. Later
+// sends of that frame wait in a queue and answer false (not at the SDK yet, as a provider's
+// postponed event does); they go out in the order sent at the start of the following frames,
+// each frame again up to the budget, and their log lines are written then. While anything
+// waits, every new send joins the end of the queue. Pause, quit and destruction deliver all that
+// waits at once.
 class AnalyticsService : public engine::Component, public IAnalyticsService {
   public:
     RR_COMPONENT(AnalyticsService)
     static constexpr const char* SEPARATOR = "_";
     static constexpr const char* kLogPrefix = "[MorvaskMaster Analytics] ";
+    // Far above what play sends in a frame; at the providers' cost with the traffic log on, a
+    // few milliseconds.
+    static constexpr int kSendsPerFrame = 2000;
 
     // The current engine's registered service. When none is registered, the first one in the
     // loaded scenes is registered (not initialised) and the others' objects are destroyed; null
@@ -54,6 +69,12 @@ class AnalyticsService : public engine::Component, public IAnalyticsService {
     bool IsInitialized() const { return isInitialized; }
     bool IsLogging() const { return isLogging; }
 
+    // Sends waiting for a later frame's budget.
+    std::size_t QueuedCount() const { return queued.size(); }
+    // Delivers every waiting send now, whatever the frame's budget (a reader of the traffic
+    // wants all of it).
+    void Flush();
+
     void Serialize(engine::Archive& a) override;
 
     // Scene data.
@@ -63,11 +84,52 @@ class AnalyticsService : public engine::Component, public IAnalyticsService {
   protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
   private:
+    // A send kept for a later frame, with copies of its arguments.
+    struct QueuedSend {
+        enum class Kind : std::uint8_t { Name, Value, Values, Params, AdRevenue, Revenue };
+        struct RevenueArgs {
+            RevenueData revenue;
+            std::optional<AnalyticsDictionary> values;
+        };
+        // Apart from the names, so the common forms stay small.
+        using Payload =
+            std::variant<AnalyticsDictionary, AnalyticsParams, AdRevenueData, RevenueArgs>;
+
+        Kind kind = Kind::Name;
+        AnalyticsProviderType type = AnalyticsProviderType::None;
+        std::string eventName;
+        std::string value;
+        std::unique_ptr<Payload> payload;
+    };
+
     void Initialize();
     void Register();
+    // Starts the count afresh in a new frame; false once the frame's sends are used up.
+    bool BudgetLeft();
+    // True when the send may go to its provider now; counts it against the frame's budget.
+    bool Admit();
+    bool Queue(QueuedSend send);
+    // Oldest first, up to the frame's budget unless `all`.
+    void DeliverQueued(bool all);
+    void Deliver(const QueuedSend& send);
+
+    bool DeliverEvent(AnalyticsProviderType providerType, const std::string& eventName);
+    bool DeliverEvent(AnalyticsProviderType providerType, const std::string& eventName,
+                      const std::string& value);
+    bool DeliverEvent(AnalyticsProviderType providerType, const std::string& eventName,
+                      const AnalyticsDictionary& values);
+    bool DeliverEvent(AnalyticsProviderType providerType, const std::string& eventName,
+                      const AnalyticsParams& data);
+    bool DeliverAdRevenue(AnalyticsProviderType providerType, const std::string& eventName,
+                          const AdRevenueData& revenue);
+    bool DeliverRevenue(AnalyticsProviderType providerType, const std::string& eventName,
+                        const RevenueData& revenue, const AnalyticsDictionary* values);
     // The first qualifying provider, or null.
     AnalyticsProvider* Find(AnalyticsProviderType providerType) const;
     // Runs `send` on the chosen provider, catching its failure.
@@ -79,6 +141,11 @@ class AnalyticsService : public engine::Component, public IAnalyticsService {
     std::unordered_map<std::type_index, engine::Handle<AnalyticsController>> controllersDictionary;
     bool isLogging = false;
     bool isInitialized = false;
+
+    std::deque<QueuedSend> queued;
+    std::int64_t budgetFrame = -1;
+    int sentThisFrame = 0;
+    bool delivering = false;
 };
 
 }  // namespace morvask
