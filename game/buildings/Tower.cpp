@@ -27,10 +27,6 @@ float Grow(float v, float precent) {
 int Grow(int v, float precent) {
     return v + int(std::ceil(float(v) * precent / 100));
 }
-
-bool Targetable(const Enemie* e) {
-    return e && !e->IsDeath() && e->gameObject().activeInHierarchy();
-}
 }  // namespace
 
 void Tower::Serialize(engine::Archive& a) {
@@ -153,25 +149,11 @@ engine::Routine Tower::Attack() {
     _attacking = false;
 }
 
+// The battle manager's search already passes over dead and pooled enemies.
 Enemie* Tower::FindTarget() {
     BattleManager* manager = GetBattleManager();
-    Enemie* best = manager ? manager->NearestEnemy(transform().Position()) : nullptr;
-    if (best && !Targetable(best)) {
-        // The same rule over the targetable ones only.
-        best = nullptr;
-        float bestDistance = 0;
-        const engine::Vec3 from = transform().Position();
-        for (Enemie* e : manager->Enemies()) {
-            if (!Targetable(e)) continue;
-            const float d = engine::Mathf::PlanarDistance(from, e->transform().Position());
-            if (!best || d < bestDistance) {
-                best = e;
-                bestDistance = d;
-            }
-        }
-    }
-    _target = best;
-    return best;
+    _target = manager ? manager->NearestEnemy(transform().Position()) : nullptr;
+    return _target.Get();
 }
 
 bool Tower::CheckCritDamage() {
@@ -182,7 +164,7 @@ bool Tower::CheckCritDamage() {
 
 void Tower::CreateProjectile() {
     Enemie* target = _target.Get();
-    if (!Targetable(target) || BattleOver()) return;
+    if (!target || !target->IsTargetable() || BattleOver()) return;
     if (auto* audio = AudioManager::Get()) audio->PlayRangeAttack();
     const engine::Vec3 at =
         _spawnPoint ? _spawnPoint->transform.Position() : transform().Position();
@@ -212,7 +194,19 @@ void Tower::CreateProjectile() {
         return;
     }
     ++_shotCount;
-    projectile->Damaged.Connect(*this, [this] { AddReward(); });
+    // The tower may be gone when the arrow lands: the gold is paid all the same (unless the
+    // battle is over), only the coin number is skipped.
+    engine::Handle<Tower> self(this);
+    const int reward = _reward;
+    projectile->Damaged.Connect(*projectile, [self, reward] {
+        if (Tower* tower = self.Get()) {
+            tower->AddReward();
+            return;
+        }
+        const BattleManager* manager = BattleManager::Get();
+        if (manager && manager->IsEndGame()) return;
+        if (auto* gold = GoldCurrency::Instance()) gold->Add(reward, false);
+    });
     projectile->SetDamage(d);
     projectile->SetFinalPos(target->transform().Position() - engine::Vec3{0, 1, 0});
     projectile->SetTarget(target);

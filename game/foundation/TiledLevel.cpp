@@ -1,7 +1,8 @@
 #include "foundation/TiledLevel.hpp"
 
+#include <algorithm>
 #include <map>
-#include <regex>
+#include <string_view>
 
 #include "engine/Prefab.hpp"
 
@@ -109,47 +110,59 @@ bool Inside(const std::vector<engine::Vec2>& poly, engine::Vec2 p) {
     return inside;
 }
 
+// A rectangle's or polygon's outline in world units (y up); every value is checked, so a damaged
+// object fails with its own name and field rather than a raw JSON error.
+std::vector<engine::Vec2> Outline(const Json& o, float ppu, float mapHeight,
+                                  const std::string& file, const std::string& name) {
+    const float x = Number(o, "x", file, name, true), y = Number(o, "y", file, name, true);
+    std::vector<engine::Vec2> outline;
+    if (auto it = o.find("polygon"); it != o.end()) {
+        if (!it->is_array() || it->size() < 3)
+            throw ContentError(file, name, "polygon", "needs at least three points");
+        for (const auto& pt : *it) {
+            if (!pt.is_object() || !pt.contains("x") || !pt.contains("y") || !pt["x"].is_number() ||
+                !pt["y"].is_number())
+                throw ContentError(file, name, "polygon", "points need x and y");
+            outline.push_back(
+                {(x + pt["x"].get<float>()) / ppu, (mapHeight - (y + pt["y"].get<float>())) / ppu});
+        }
+        return outline;
+    }
+    const float w = Number(o, "width", file, name, false),
+                h = Number(o, "height", file, name, false);
+    return {{x / ppu, (mapHeight - y - h) / ppu},
+            {(x + w) / ppu, (mapHeight - y - h) / ppu},
+            {(x + w) / ppu, (mapHeight - y) / ppu},
+            {x / ppu, (mapHeight - y) / ppu}};
+}
+
 // Map objects by class: the walkable area is every "Walkable" outline minus every "Obstacle"
 // outline, and each guard post ("CellEnemy") must stand on it, or its enemy could never walk.
 void CheckPostsOnWalkableArea(const std::vector<const Json*>& objects, float ppu, float mapHeight,
                               const std::string& file) {
     std::vector<std::vector<engine::Vec2>> walkable, obstacles;
-    auto centre = [&](const Json& o) {
-        const bool polygon = o.contains("polygon");
-        const float x = o.value("x", 0.0f), y = o.value("y", 0.0f);
-        const float w = polygon ? 0 : o.value("width", 0.0f),
-                    h = polygon ? 0 : o.value("height", 0.0f);
-        return engine::Vec2{(x + w / 2) / ppu, (mapHeight - (y + h / 2)) / ppu};
-    };
     for (const Json* op : objects) {
+        if (!op->is_object()) continue;
         const std::string cls = ClassOf(*op);
         if (cls != "Walkable" && cls != "Obstacle") continue;
-        const Json& o = *op;
-        std::vector<engine::Vec2> outline;
-        const float x = o.value("x", 0.0f), y = o.value("y", 0.0f);
-        if (o.contains("polygon") && o["polygon"].is_array()) {
-            for (const auto& pt : o["polygon"])
-                outline.push_back({(x + pt.value("x", 0.0f)) / ppu,
-                                   (mapHeight - (y + pt.value("y", 0.0f))) / ppu});
-        } else {
-            const float w = o.value("width", 0.0f), h = o.value("height", 0.0f);
-            outline = {{x / ppu, (mapHeight - y - h) / ppu},
-                       {(x + w) / ppu, (mapHeight - y - h) / ppu},
-                       {(x + w) / ppu, (mapHeight - y) / ppu},
-                       {x / ppu, (mapHeight - y) / ppu}};
-        }
-        if (outline.size() < 3) continue;
+        auto outline = Outline(*op, ppu, mapHeight, file, ObjectName(*op));
         (cls == "Walkable" ? walkable : obstacles).push_back(std::move(outline));
     }
     if (walkable.empty()) return;  // a map without an area has nothing to check against
     for (const Json* op : objects) {
-        if (ClassOf(*op) != "CellEnemy") continue;
-        const engine::Vec2 p = centre(*op);
+        if (!op->is_object() || ClassOf(*op) != "CellEnemy") continue;
+        const std::string name = ObjectName(*op);
+        // A post is a point; a rectangle stands for its centre.
+        const bool polygon = op->contains("polygon");
+        const float x = Number(*op, "x", file, name, true), y = Number(*op, "y", file, name, true);
+        const float w = polygon ? 0 : Number(*op, "width", file, name, false),
+                    h = polygon ? 0 : Number(*op, "height", file, name, false);
+        const engine::Vec2 p{(x + w / 2) / ppu, (mapHeight - (y + h / 2)) / ppu};
         bool on = false;
-        for (const auto& w : walkable) on = on || Inside(w, p);
+        for (const auto& area : walkable) on = on || Inside(area, p);
         for (const auto& b : obstacles) on = on && !Inside(b, p);
         if (!on)
-            throw ContentError(file, ObjectName(*op), "position",
+            throw ContentError(file, name, "position",
                                "the guard post lies outside the walkable area");
     }
 }
@@ -204,7 +217,9 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
         if (!layer.contains("objects") || !layer["objects"].is_array())
             throw ContentError(file, Text(layer, "name", "layer"), "objects", "expected an array");
         for (const auto& o : layer["objects"]) {
-            if (!o.is_object()) throw ContentError(file, "layer", "objects", "expected objects");
+            if (!o.is_object())
+                throw ContentError(file, Text(layer, "name", "layer"), "objects",
+                                   "expected objects");
             const std::string name = ObjectName(o);
             const int id = Id(o);
             if (names.count(id)) throw ContentError(file, name, "id", "is used twice");
@@ -311,12 +326,22 @@ std::function<void(engine::Scene&)> TiledLevel::Prepare(engine::Engine& engine,
     };
 }
 
+namespace {
+
+// "Level_" followed by digits only.
+bool IsLevelName(const std::string& name) {
+    constexpr std::string_view prefix = "Level_";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(name.begin() + long(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 engine::SceneSource TiledLevel::Source(engine::Engine& engine) {
     engine::Engine* e = &engine;
-    static const std::regex levelName("Level_[0-9]+");
     return {[e](const std::string& name) {
-                return std::regex_match(name, levelName) &&
-                       e->resources.Exists("levels/" + name, ".tmj");
+                return IsLevelName(name) && e->resources.Exists("levels/" + name, ".tmj");
             },
             [e](const std::string& name) { return Prepare(*e, "levels/" + name + ".tmj"); }};
 }

@@ -364,9 +364,33 @@ TEST_F(BuildingsTest, TowerFallsSilentAndPaysNothingOnceTheBattleIsWon) {
     tower->CreateProjectile();  // one still in flight at the win
     const int64_t gold = Gold();
     field.manager->WinAction();
+    engine->RunFor(2);  // the last arrow lands
+    // An enemy still listed and back on the field is no reason to shoot once the battle is won.
+    Enemie* straggler = field.manager->Enemies()[0];
+    straggler->gameObject().SetActive(true);
     engine->RunFor(10);
     EXPECT_EQ(tower->GetShotCount(), shots + 1);
     EXPECT_EQ(Gold(), gold);
+    EXPECT_DOUBLE_EQ(straggler->CurrentHealth(), straggler->MaxHealth());
+}
+
+// The tower may be gone while its arrow flies: the arrow still lands and the gold is still paid;
+// only the coin number, shown through the tower, is skipped.
+TEST_F(BuildingsTest, TowerGoneWhileItsArrowFliesStillPays) {
+    options.damageNumbers = true;
+    Restart();
+    StoreOpen("tower", 0, 0);
+    Tower* tower = MakeTower({0, 0, 0});
+    Enemie* enemy = Dummy({0, 6, 0});
+    Frames(1);
+    tower->CreateProjectile();
+    ASSERT_EQ(ArrowsInFlight(), 1);
+    engine->Destroy(&tower->gameObject());
+    const int shown = field.numbers->GetShownCount();
+    ASSERT_GT(RunUntil([&] { return ArrowsInFlight() == 0; }, 3), 0);
+    EXPECT_EQ(Gold(), 5);
+    EXPECT_DOUBLE_EQ(enemy->CurrentHealth(), 1000 - 10);
+    EXPECT_EQ(field.numbers->GetShownCount(), shown);
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST_F(CastleTest, PoolDrawsTheWavesInOrderAndWraps) {
 }
 
 TEST_F(CastleTest, SummonsTheLastPooledEnemyToTheFirstPostWithThePostsStrength) {
-    auto* castle = MakeCastle(2, {{{"_enemies", {"templates/MeleeEnemie"}}}}, 50, 4, 1);
+    // The template's own health and damage (60 and 3) must give way to the post's 50 and 4.
+    auto* castle = MakeCastle(2, {{{"_enemies", {"templates/RangeEnemie"}}}}, 50, 4, 1);
     Frames(1);
     engine->RunFor(0.9);
     EXPECT_TRUE(field.manager->Enemies().empty()) << "the countdown runs first";

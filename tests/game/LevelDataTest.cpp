@@ -2,11 +2,16 @@
 
 #include "GameFixture.hpp"
 #include "battle/BattleComponents.hpp"
+#include "battle/EnemyCastle.hpp"
+#include "battle/Projectile.hpp"
+#include "battle/ProjectileEnemie.hpp"
 #include "buildings/Barrack.hpp"
 #include "buildings/Tower.hpp"
 #include "commander/Commander.hpp"
 #include "engine/Prefab.hpp"
+#include "foundation/AudioManager.hpp"
 #include "foundation/BattleManager.hpp"
+#include "foundation/Saves.hpp"
 #include "foundation/TiledLevel.hpp"
 
 using engine::Json;
@@ -43,6 +48,16 @@ void RemoveProperty(Json& object, const std::string& name) {
 void MovePoint(Json& object, float x, float y) {
     object["x"] = x * 32;
     object["y"] = (24 - y) * 32;
+}
+
+// A rectangle of the map redrawn as the same outline in polygon form.
+Json& AsPolygon(Json& object) {
+    const float w = object["width"].get<float>(), h = object["height"].get<float>();
+    object.erase("width");
+    object.erase("height");
+    object["polygon"] = Json::array({Json{{"x", 0}, {"y", 0}}, Json{{"x", w}, {"y", 0}},
+                                     Json{{"x", w}, {"y", h}}, Json{{"x", 0}, {"y", h}}});
+    return object;
 }
 
 class LevelDataTest : public GameFixture {
@@ -132,7 +147,108 @@ INSTANTIATE_TEST_SUITE_P(
                  "position"},
         MapFault{"PostOnAnObstacle",
                  [](Json& m) { MovePoint(*FindObject(m, "Post_2"), 4.5f, 16.2f); }, "Post_2",
-                 "position"}),
+                 "position"},
+        // Damaged outlines and posts name their own object, never the whole map.
+        MapFault{"AreaPointWithoutY",
+                 [](Json& m) { AsPolygon(*FindObject(m, "Field"))["polygon"][1].erase("y"); },
+                 "Field", "polygon"},
+        MapFault{"AreaPointThatIsText",
+                 [](Json& m) { AsPolygon(*FindObject(m, "Field"))["polygon"][2] = "corner"; },
+                 "Field", "polygon"},
+        MapFault{"ObstacleWidthAsText",
+                 [](Json& m) { (*FindObject(m, "River_Middle"))["width"] = "wide"; },
+                 "River_Middle", "width"},
+        MapFault{"PostPositionAsText", [](Json& m) { (*FindObject(m, "Post_4"))["x"] = "left"; },
+                 "Post_4", "x"},
+        MapFault{"LayerEntryThatIsNoObject",
+                 [](Json& m) {
+                     for (auto& layer : m["layers"])
+                         if (layer["name"] == "Enemy") layer["objects"].push_back(7);
+                 },
+                 "Enemy", "objects"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The level is left (loaded again, as a replay does) while everything in it is busy. Nothing of
+// the old level may keep running or be called into afterwards; the sanitizer build proves the
+// second half.
+enum class Moment { OrderUnderWay, MidFight, CastleFalling, Won };
+
+class LevelLeftTest : public LevelDataTest, public ::testing::WithParamInterface<Moment> {
+  protected:
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < int(seconds * 60) && !done(); ++i) engine->Frame(1.0f / 60);
+        return done();
+    }
+    bool WarriorMidSwing() const {
+        for (game::Character* c : game::BattleManager::Get()->Units())
+            if (c->GetAttackCharacter() && c->GetAttackCharacter()->GetIsAttack()) return true;
+        return false;
+    }
+    bool ShotInFlight() const {
+        bool found = false;
+        engine->scenes.activeScene()->ForEach([&](engine::GameObject& g) {
+            found = found || (!g.destroyPending() && (g.GetComponent<game::Projectile>() ||
+                                                      g.GetComponent<game::ProjectileEnemie>()));
+        });
+        return found;
+    }
+};
+
+TEST_P(LevelLeftTest, NothingOfTheOldLevelOutlivesIt) {
+    const Moment moment = GetParam();
+    game::Saves& saves = game::Saves::Get();
+    for (const char* key : {"barrack_0_open", "barrack_1_open", "tower_0_open", "tower_1_open"})
+        saves.AddBool(key, true);
+    engine->scenes.AddSource(game::TiledLevel::Source(*engine));
+    ASSERT_TRUE(engine->scenes.LoadScene("Level_0"));
+    Frames(1);
+    // Paid for; the commander is on his way and the barrack waits on his callback.
+    engine->scenes.activeScene()->Find("Barrack_3")->GetComponent<game::Barrack>()->Build();
+    game::BattleManager* battle = game::BattleManager::Get();
+    game::EnemyCastle* castle = battle->GetEnemyCastle();
+    if (moment != Moment::OrderUnderWay) {
+        ASSERT_TRUE(RunUntil([&] { return WarriorMidSwing() && ShotInFlight(); }, 120));
+    }
+    if (moment == Moment::CastleFalling || moment == Moment::Won) {
+        castle->TakeDamage(1e9);
+        engine->RunFor(moment == Moment::Won ? 2.5 : 1.0);  // its Died comes at 2 s
+        ASSERT_EQ(battle->IsEndGame(), moment == Moment::Won);
+    }
+    std::vector<engine::Handle<engine::GameObject>> old;
+    engine->scenes.activeScene()->ForEach([&](engine::GameObject& g) { old.emplace_back(&g); });
+
+    ASSERT_TRUE(engine->scenes.LoadScene("Level_0"));
+    engine->RunFor(5);
+    for (const auto& h : old) {
+        EXPECT_FALSE(h) << h->name() << " outlived its level";
+    }
+    game::BattleManager* fresh = game::BattleManager::Get();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->IsEndGame()) << "the old castle's fall reaches nothing";
+    EXPECT_FALSE(fresh->GetEnemyCastle()->GetIsDeath());
+    ASSERT_NE(game::AudioManager::Get(), nullptr) << "the one object meant to survive";
+    auto* paid = engine->scenes.activeScene()->Find("Barrack_3")->GetComponent<game::Barrack>();
+    EXPECT_TRUE(paid->GetIsBuilding() || paid->GetIsOpen()) << "the paid order is still served";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, LevelLeftTest,
+                         ::testing::Values(Moment::OrderUnderWay, Moment::MidFight,
+                                           Moment::CastleFalling, Moment::Won),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Moment::OrderUnderWay:
+                                     return std::string("OrderUnderWay");
+                                 case Moment::MidFight:
+                                     return std::string("MidFight");
+                                 case Moment::CastleFalling:
+                                     return std::string("CastleFalling");
+                                 default:
+                                     return std::string("Won");
+                             }
+                         });
 
 }  // namespace

@@ -118,22 +118,45 @@ TEST_F(PlayerUnitsTest, DeathOnceAndHitsOnTheDeadIgnored) {
     EXPECT_TRUE(field.manager->Units().empty());
 }
 
-// The template warrior against a template enemy: clips drive the blows, "destroy" removes the
-// dead, and nothing calls into a destroyed object.
-TEST_F(PlayerUnitsTest, TemplateWarriorFightsAndIsRemovedAtTheEndOfItsDeath) {
-    Character* unit = field.SpawnUnit("templates/MeleeUnit", {0, 0, 0}, 10, 30, 2);
-    Enemie* enemy = field.SpawnEnemy("templates/MeleeEnemie", {0, 1.0f, 0}, 25, 12);
-    engine::Handle<Character> handle(unit);
+// The template warrior against a template enemy: clips drive the blows, "destroy" ends the
+// loser's life (a warrior is destroyed, an enemy goes back to its pool), and nothing calls into a
+// destroyed object.
+struct DuelCase {
+    const char* name;
+    float warriorDamage;
+    double warriorHealth;
+    double enemyHealth;
+    bool warriorWins;
+};
+
+class DuelTest : public PlayerUnitsTest, public ::testing::WithParamInterface<DuelCase> {};
+
+TEST_P(DuelTest, TheLoserLeavesAtTheEndOfItsDeathClip) {
+    const DuelCase c = GetParam();
+    Character* unit =
+        field.SpawnUnit("templates/MeleeUnit", {0, 0, 0}, c.warriorDamage, c.warriorHealth, 2);
+    Enemie* enemy = field.SpawnEnemy("templates/MeleeEnemie", {0, 1.0f, 0}, c.enemyHealth, 12);
     ASSERT_TRUE(unit && enemy);
+    engine::Handle<Character> warrior(unit);
     engine->RunFor(8);
-    EXPECT_TRUE(enemy->IsDeath() || !handle) << "someone won";
-    if (enemy->IsDeath()) {
-        EXPECT_FALSE(enemy->gameObject().activeSelf()) << "back to the pool after its death clip";
-        EXPECT_GE(Gold(), 2 * 3);
+    if (c.warriorWins) {
+        EXPECT_TRUE(enemy->IsDeath());
+        EXPECT_FALSE(enemy->gameObject().activeSelf()) << "back to the pool";
+        ASSERT_TRUE(warrior);
+        EXPECT_FALSE(warrior->IsDeath());
+        EXPECT_GE(Gold(), 2 * 3) << "three paid blows at least";
     } else {
-        EXPECT_FALSE(handle) << "destroyed at the end of its death clip";
+        EXPECT_FALSE(warrior) << "destroyed at the end of its death clip";
+        EXPECT_TRUE(field.manager->Units().empty());
+        EXPECT_FALSE(enemy->IsDeath());
+        EXPECT_TRUE(enemy->gameObject().activeSelf());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Duels, DuelTest,
+                         ::testing::Values(DuelCase{"WarriorWins", 10, 100, 25, true},
+                                           DuelCase{"EnemyWins", 1, 20, 1000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerUnitsTest, UnitDestroyedMidSwingLeavesNoDanglingCalls) {
     Dummy({0.3f, 0, 0});

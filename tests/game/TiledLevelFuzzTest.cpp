@@ -65,6 +65,8 @@ TEST_F(TiledLevelFuzzTest, DamagedMapsLoadOrFailCleanly) {
             ++loaded;
         } catch (const engine::ContentError& e) {
             EXPECT_NE(std::string(e.what()).find("Fuzz"), std::string::npos) << e.what();
+            // The loader's last-resort wrapper names no object: a read that skipped its check.
+            EXPECT_EQ(std::string(e.what()).find("malformed data"), std::string::npos) << e.what();
             ++rejected;
         } catch (const Json::exception& e) {
             ADD_FAILURE() << "raw JSON error escaped the loader: " << e.what();

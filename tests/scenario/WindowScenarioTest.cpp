@@ -37,10 +37,15 @@ bool ReadBmp(const std::filesystem::path& file, Bitmap& out) {
 TEST_F(ScenarioTest, WindowOpensUnderXvfbAndDrawsTheLevel) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     const auto shot = dir / "shot.bmp";
-    const std::string cmd = std::string("timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' '") +
-                            RR_RAMPART_BIN + "' --data-dir '" + data().string() +
-                            "' --exit-after 9 --screenshot '" + shot.string() + "' >'" +
-                            (dir / "out.txt").string() + "' 2>&1";
+    // Leak checks off for this one process only: the system's X, D-Bus and GL libraries behind the
+    // window keep allocations past exit (some from modules already unloaded, so they cannot be
+    // suppressed by name). Memory errors are still caught, and our own code's leaks are checked by
+    // every headless scenario.
+    const std::string cmd =
+        std::string("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ") +
+        "timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' '" + RR_RAMPART_BIN + "' --data-dir '" +
+        data().string() + "' --exit-after 9 --screenshot '" + shot.string() + "' >'" +
+        (dir / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     Bitmap bmp;
     ASSERT_TRUE(ReadBmp(shot, bmp));

@@ -116,7 +116,8 @@ struct NavWorld::Impl {
     std::vector<PushBody> unsorted;
     std::vector<PushBody> bodies;  // sorted by cell
     std::vector<int> bodyCell;
-    std::vector<Push> pushes;  // by agent slot
+    std::vector<int> sortedCell;  // the cell of each entry of bodies
+    std::vector<Push> pushes;     // by agent slot
     std::vector<int> cellFill;
 
     ~Impl() { dtFreeNavMeshQuery(query); }
@@ -303,15 +304,20 @@ struct NavWorld::Impl {
         for (std::size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
         bodies.resize(unsorted.size());
         cellFill.assign(cellStart.begin(), cellStart.end() - 1);
-        for (std::size_t b = 0; b < unsorted.size(); ++b)
-            bodies[static_cast<std::size_t>(cellFill[bodyCell[b]]++)] = unsorted[b];
+        sortedCell.resize(unsorted.size());
+        for (std::size_t b = 0; b < unsorted.size(); ++b) {
+            const auto slot = static_cast<std::size_t>(cellFill[bodyCell[b]]++);
+            bodies[slot] = unsorted[b];
+            sortedCell[slot] = bodyCell[b];
+        }
 
-        for (int c = 0; c < nx * nz; ++c) {
-            if (cellStart[c] == cellStart[c + 1]) continue;
+        // By body in cell order, so empty cells cost nothing here.
+        for (int k = 0; k < count; ++k) {
+            const int c = sortedCell[static_cast<std::size_t>(k)];
             const int cx = c % nx, cz = c / nx;
             const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, nx - 1);
             const int z0 = std::max(cz - 1, 0), z1 = std::min(cz + 1, nz - 1);
-            for (int k = cellStart[c]; k < cellStart[c + 1]; ++k) {
+            {
                 const PushBody& a = bodies[static_cast<std::size_t>(k)];
                 float px = 0, pz = 0;
                 for (int z = z0; z <= z1; ++z) {

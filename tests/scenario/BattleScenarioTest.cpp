@@ -1,0 +1,130 @@
+#include <functional>
+
+#include "Rampart.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+class BattleScenarioTest : public ScenarioTest {
+  protected:
+    // `rampart --headless --autoplay --levels 1` on a data folder that has never seen the game.
+    RunResult AutoplayFresh(int seed) {
+        std::filesystem::remove_all(data());
+        std::filesystem::create_directories(data());
+        return Run("", "--autoplay --levels 1 --seed " + std::to_string(seed));
+    }
+    // A stored whole number, 0 when the key is absent.
+    static int IntPref(std::map<std::string, json>& prefs, const std::string& key) {
+        auto it = prefs.find(key);
+        return it == prefs.end() ? 0 : std::stoi(it->second["value"].get<std::string>());
+    }
+    static const json* Summary(const RunResult& r) {
+        for (const auto& a : r.answers)
+            if (a.contains("summary")) return &a["summary"];
+        return nullptr;
+    }
+};
+
+TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle) {
+    const RunResult first = AutoplayFresh(7);
+    const RunResult second = AutoplayFresh(7);
+    const RunResult other = AutoplayFresh(8);
+    for (const RunResult* r : {&first, &second, &other}) {
+        ASSERT_EQ(r->exitCode, 0) << r->err;
+        const json* s = Summary(*r);
+        ASSERT_NE(s, nullptr) << r->out;
+        EXPECT_EQ((*s)["level"], "Level_0");
+        EXPECT_EQ((*s)["won"], true);
+        EXPECT_GT((*s)["gameTime"].get<double>(), 0);
+        EXPECT_GT((*s)["goldEarned"].get<int64_t>(), 0);
+        EXPECT_GT((*s)["warriorsSummoned"].get<int>(), 0);
+        EXPECT_GT((*s)["enemiesKilled"].get<int>(), 0);
+        EXPECT_TRUE(r->ErrorLines().empty()) << r->err;
+    }
+    EXPECT_EQ(*Summary(first), *Summary(second));
+    EXPECT_NE(*Summary(first), *Summary(other)) << "the seed reaches the battle";
+}
+
+// A purchase the commander has not built when the game quits is built after the next start, and
+// nothing is charged twice.
+TEST_F(BattleScenarioTest, ABuildingPaidButNotBuiltIsBuiltAfterARestart) {
+    // Enough for the three cheapest sites (0, 60 and 100), not for the fourth (150).
+    auto bought =
+        Run("setpref gold string 200\nadvance 10\nscene\nautoplay on\nadvance 1\nautoplay off\n"
+            "prefs\nquit\n");
+    ASSERT_EQ(bought.exitCode, 0) << bought.err;
+    ASSERT_EQ(bought.answers.size(), 8u) << bought.out;
+    ASSERT_EQ(bought.answers[2]["scene"], "Level_0");
+    auto prefs = Prefs(bought.answers[6]);
+    EXPECT_EQ(prefs["gold"]["value"], "40");
+    const std::vector<std::string> sites = {"barrack_0", "barrack_1", "tower_0"};
+    for (const auto& site : sites) {
+        EXPECT_GT(IntPref(prefs, site + "_order"), 0) << site << " is owed";
+        EXPECT_EQ(IntPref(prefs, site + "_open"), 0) << site << " is not built yet";
+    }
+
+    auto restarted = Run("advance 10\nscene\npref gold\nadvance 40\nprefs\nquit\n");
+    ASSERT_EQ(restarted.exitCode, 0) << restarted.err;
+    ASSERT_EQ(restarted.answers.size(), 6u) << restarted.out;
+    ASSERT_EQ(restarted.answers[1]["scene"], "Level_0");
+    EXPECT_EQ(restarted.answers[2]["value"], "40") << "nothing is charged again";
+    prefs = Prefs(restarted.answers[4]);
+    for (const auto& site : sites) {
+        EXPECT_EQ(IntPref(prefs, site + "_open"), 1) << site;
+        EXPECT_EQ(IntPref(prefs, site + "_order"), 0) << site;
+    }
+    EXPECT_EQ(IntPref(prefs, "barrack_2_open"), 0) << "never bought";
+    EXPECT_EQ(IntPref(prefs, "barrack_2_order"), 0);
+    EXPECT_TRUE(restarted.ErrorLines().empty()) << restarted.err;
+}
+
+// The level faults the battle cares about stop the game with one error line that names the file,
+// the object and the field.
+TEST_F(BattleScenarioTest, BattleMapFaultsFailTheLoadWithOneError) {
+    auto object = [](json& map, const std::string& name) -> json& {
+        for (auto& layer : map["layers"])
+            for (auto& o : layer["objects"])
+                if (o["name"] == name) return o;
+        throw std::runtime_error("no object " + name);
+    };
+    auto eraseProperty = [](json& o, const std::string& name) {
+        auto& props = o["properties"];
+        for (size_t i = 0; i < props.size(); ++i)
+            if (props[i]["name"] == name) return props.erase(i);
+        throw std::runtime_error("no property " + name);
+    };
+    auto setProperty = [](json& o, const std::string& name, const json& value) {
+        for (auto& p : o["properties"])
+            if (p["name"] == name) return void(p["value"] = value);
+        throw std::runtime_error("no property " + name);
+    };
+    struct Case {
+        std::function<void(json&)> damage;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {[&](json& m) { eraseProperty(object(m, "Barrack_3"), "_priceOpen"); },
+         R"(levels/Level_0.tmj: object "Barrack_3.Barrack": field "_priceOpen")"},
+        {[&](json& m) { setProperty(object(m, "Tower_2"), "_maxLevels", "[]"); },
+         R"(levels/Level_0.tmj: object "Tower_2.Tower": field "_maxLevels")"},
+        // Above the castle, beyond the walkable field.
+        {[&](json& m) { object(m, "Post_1")["y"] = -200; },
+         R"(levels/Level_0.tmj: object "Post_1": field "position")"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir / "content");
+        const auto content = CopyContent();
+        const auto file = content / "levels/Level_0.tmj";
+        json map = json::parse(std::ifstream(file));
+        c.damage(map);
+        std::ofstream(file) << map.dump(1);
+        auto r = Run("advance 10\nscene\n", "--content-dir '" + content.string() + "'");
+        EXPECT_NE(r.exitCode, 0) << c.expected;
+        const auto errors = r.ErrorLines();
+        ASSERT_EQ(errors.size(), 1u) << r.err;
+        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+    }
+}
+
+}  // namespace
