@@ -108,16 +108,22 @@ struct Battle {
                                    {x + 2, side / 2 + 0.5f},
                                    {x, side / 2 + 0.5f}});
         field = game::BattleField::Create(*engine, o);
+        // Rows of warriors and enemies alternate over the whole field: the same density and the
+        // same distance to the nearest foe at every size, so a growing cost per fighter can only
+        // come from the engine, not from armies that stand farther apart on a bigger field.
         const int cols = std::max(1, int(std::sqrt(float(n))));
+        const int rows = (n + cols - 1) / cols;
         for (int i = 0; i < n; ++i) {
+            const int r = i / cols;
             const float x = (float(i % cols) + 0.5f) * side / float(cols);
-            const float row = float(i / cols) * side / float(cols) * 0.4f;
-            if (i % 2 == 0)
-                field.SpawnUnit(i % 4 == 0 ? "templates/MeleeUnit" : "templates/RangeUnit",
-                                {x, 1 + row * 0.5f, 0}, 1e-3f, 1e12, 0);
+            const float y = (float(r) + 0.5f) * side / float(rows);
+            const bool melee = (i / 2) % 2 == 0;
+            if (r % 2 == 0)
+                field.SpawnUnit(melee ? "templates/MeleeUnit" : "templates/RangeUnit", {x, y, 0},
+                                1e-3f, 1e12, 0);
             else
-                field.SpawnEnemy(i % 4 == 1 ? "templates/MeleeEnemie" : "templates/RangeEnemie",
-                                 {x, side - 1 - row * 0.5f, 0}, 1e12, 1e-3);
+                field.SpawnEnemy(melee ? "templates/MeleeEnemie" : "templates/RangeEnemie",
+                                 {x, y, 0}, 1e12, 1e-3);
         }
         // Into the fight before measuring: paths planned, fronts met.
         for (int f = 0; f < 600; ++f) engine->Frame(kDt);
@@ -144,7 +150,14 @@ void BM_BattleFrame(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (onField != size_t(n)) state.SkipWithError("fighters left the field");
 }
-BENCHMARK(BM_BattleFrame)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+// The same 600 frames (10 s of battle after the opening 10 s) at every size: a battle's cost
+// changes as it goes on, so a count left to the library would compare different moments.
+BENCHMARK(BM_BattleFrame)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 // The standard skirmish, as `rampart --bench skirmish N` runs it.
 void BM_Skirmish(benchmark::State& state) {

@@ -231,7 +231,7 @@ void Engine::DestroyComponentNow(Component& c) {
     StopRoutinesOf(c);
     if (c.awoken_) c.OnDestroy();
     Unregister(c);
-    std::erase(pendingStart_, &c);
+    DropPendingStart(c);
 }
 
 void Engine::DestroyNow(GameObject& object) {
@@ -257,17 +257,19 @@ void Engine::DestroyNow(GameObject& object) {
                 c->OnDestroy();
             }
             Unregister(*c);
-            std::erase(pendingStart_, c.get());
+            DropPendingStart(*c);
         }
     for (auto& s : services_)
         for (GameObject* g : subtree) s->OnObjectDestroyed(*g);
     if (!self) return;  // a hook destroyed it already
     std::unique_ptr<GameObject> owned;
+    // From the back: what dies soonest (shots, effects) was made last, so both the search and
+    // the shift stay short however many objects the scene holds.
     auto take = [&](std::vector<std::unique_ptr<GameObject>>& list) {
-        for (auto it = list.begin(); it != list.end(); ++it)
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
             if (it->get() == &object) {
                 owned = std::move(*it);
-                list.erase(it);
+                list.erase(std::next(it).base());
                 return;
             }
     };
@@ -411,6 +413,7 @@ void Engine::Resume(RoutineEntry& e) {
     }
     e.kind = h.promise().wait;
     if (e.kind == WaitKind::None) e.kind = WaitKind::Frame;  // a bare co_await of something else
+    routineKinds_ |= KindBit(e.kind);
     if (e.kind == WaitKind::Seconds) e.wakeAt = timeD_ + h.promise().seconds;
     if (e.kind == WaitKind::SecondsRealtime) e.wakeAt = unscaledD_ + h.promise().seconds;
 }
@@ -436,9 +439,13 @@ bool Engine::RoutineRunning(RoutineHandle handle) const {
 }
 
 void Engine::StopRoutinesOf(const Component& c) {
-    if (c.routineCount_ == 0) return;
-    for (auto& e : routines_) {
+    // From the back, and only until every live routine of `c` is found: a shot dying with its
+    // one routine costs a few steps, not a walk over every routine of the battle.
+    int left = c.routineCount_;
+    for (auto it = routines_.rbegin(); left > 0 && it != routines_.rend(); ++it) {
+        RoutineEntry* e = it->get();
         if (e->owner != &c || e->stopped) continue;
+        --left;
         e->owner = nullptr;
         e->stopped = true;
         if (!e->running && e->handle) {
@@ -450,6 +457,9 @@ void Engine::StopRoutinesOf(const Component& c) {
 }
 
 void Engine::RunRoutines(WaitKind kind) {
+    // Most frames have nobody waiting for real time, a condition, a fixed step or the end of the
+    // frame: those passes are skipped instead of walking every routine of the battle.
+    if (!(routineKinds_ & KindBit(kind))) return;
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineEntry* e = routines_[i].get();
@@ -478,9 +488,12 @@ void Engine::RunRoutines(WaitKind kind) {
         }
         if (ready) Resume(*e);
     }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
+    unsigned kinds = 0;
+    std::erase_if(routines_, [&kinds](const std::unique_ptr<RoutineEntry>& e) {
+        if (!e->stopped) kinds |= KindBit(e->kind);
         return e->stopped && !e->running && !e->handle;
     });
+    routineKinds_ = kinds;
 }
 
 void Engine::RunInvokes() {
@@ -497,6 +510,16 @@ void Engine::RunInvokes() {
 }
 
 // ---- frame ---------------------------------------------------------------------------------
+
+// A component waits at most once; the newest wait at the back.
+void Engine::DropPendingStart(Component& c) {
+    if (c.started_) return;
+    for (auto it = pendingStart_.rbegin(); it != pendingStart_.rend(); ++it)
+        if (*it == &c) {
+            pendingStart_.erase(std::next(it).base());
+            return;
+        }
+}
 
 void Engine::RunStarts() {
     if (!startsDirty_) return;

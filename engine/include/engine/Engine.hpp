@@ -227,6 +227,10 @@ class Engine {
     // Set whenever a pending start may have become possible (new, enabled or activated), so
     // frames where nothing changed skip the scan of those still waiting.
     bool startsDirty_ = false;
+    // Which wait kinds some live routine may be in (a superset; each pass recomputes it).
+    unsigned routineKinds_ = 0;
+    static constexpr unsigned KindBit(WaitKind k) { return 1u << unsigned(k); }
+    void DropPendingStart(Component& c);
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     std::vector<Handle<GameObject>> destroyQueue_;
