@@ -99,11 +99,7 @@ TEST_F(BattleScenarioTest, BattleMapFaultsFailTheLoadWithOneError) {
             if (p["name"] == name) return void(p["value"] = value);
         throw std::runtime_error("no property " + name);
     };
-    struct Case {
-        std::function<void(json&)> damage;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<MapFault> cases = {
         {[&](json& m) { eraseProperty(object(m, "Barrack_3"), "_priceOpen"); },
          R"(levels/Level_0.tmj: object "Barrack_3.Barrack": field "_priceOpen")"},
         {[&](json& m) { setProperty(object(m, "Tower_2"), "_maxLevels", "[]"); },
@@ -112,19 +108,7 @@ TEST_F(BattleScenarioTest, BattleMapFaultsFailTheLoadWithOneError) {
         {[&](json& m) { object(m, "Post_1")["y"] = -200; },
          R"(levels/Level_0.tmj: object "Post_1": field "position")"},
     };
-    for (const auto& c : cases) {
-        std::filesystem::remove_all(dir / "content");
-        const auto content = CopyContent();
-        const auto file = content / "levels/Level_0.tmj";
-        json map = json::parse(std::ifstream(file));
-        c.damage(map);
-        std::ofstream(file) << map.dump(1);
-        auto r = Run("advance 10\nscene\n", "--content-dir '" + content.string() + "'");
-        EXPECT_NE(r.exitCode, 0) << c.expected;
-        const auto errors = r.ErrorLines();
-        ASSERT_EQ(errors.size(), 1u) << r.err;
-        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
-    }
+    ExpectMapFaultsFailTheLoad(cases);
 }
 
 }  // namespace

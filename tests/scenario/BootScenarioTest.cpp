@@ -79,11 +79,7 @@ TEST_F(ScenarioTest, BrokenLevelFileFailsTheLoadWithOneErrorAndANonZeroExit) {
             if (prop["name"] == p) return prop;
         throw std::runtime_error("no property " + p);
     };
-    struct Case {
-        std::function<void(json&)> damage;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<MapFault> cases = {
         {[&](json& m) { property(m, "Battle", "_analyticsLevelKey")["value"] = 17; },
          R"(levels/Level_0.tmj: object "Battle.BattleManager": field "_analyticsLevelKey")"},
         {[&](json& m) { object(m, "Castle").erase("x"); },
@@ -101,19 +97,7 @@ TEST_F(ScenarioTest, BrokenLevelFileFailsTheLoadWithOneErrorAndANonZeroExit) {
         {[&](json& m) { m.erase("tileheight"); },
          R"(levels/Level_0.tmj: object "map": field "tileheight": is missing)"},
     };
-    for (const auto& c : cases) {
-        std::filesystem::remove_all(dir / "content");
-        const auto content = CopyContent();
-        const auto file = content / "levels/Level_0.tmj";
-        json map = json::parse(std::ifstream(file));
-        c.damage(map);
-        std::ofstream(file) << map.dump(1);
-        auto r = Run("advance 10\nscene\n", "--content-dir '" + content.string() + "'");
-        EXPECT_NE(r.exitCode, 0) << c.expected;
-        const auto errors = r.ErrorLines();
-        ASSERT_EQ(errors.size(), 1u) << r.err;
-        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
-    }
+    ExpectMapFaultsFailTheLoad(cases);
 }
 
 TEST_F(ScenarioTest, SilentVolumeMapsToTheMixerFloorNotMinusInfinity) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -46,6 +47,28 @@ class ScenarioTest : public ::testing::Test {
         std::filesystem::copy(RR_TEST_CONTENT_DIR, target,
                               std::filesystem::copy_options::recursive);
         return target;
+    }
+
+    // Each damage applied to a fresh copy of Level_0's map must stop the game with one error line
+    // that contains `expected`, and a non-zero exit.
+    struct MapFault {
+        std::function<void(nlohmann::json&)> damage;
+        std::string expected;
+    };
+    void ExpectMapFaultsFailTheLoad(const std::vector<MapFault>& faults) {
+        for (const auto& f : faults) {
+            std::filesystem::remove_all(dir / "content");
+            const auto content = CopyContent();
+            const auto file = content / "levels/Level_0.tmj";
+            nlohmann::json map = nlohmann::json::parse(std::ifstream(file));
+            f.damage(map);
+            std::ofstream(file) << map.dump(1);
+            auto r = Run("advance 10\nscene\n", "--content-dir '" + content.string() + "'");
+            EXPECT_NE(r.exitCode, 0) << f.expected;
+            const auto errors = r.ErrorLines();
+            ASSERT_EQ(errors.size(), 1u) << r.err;
+            EXPECT_NE(errors[0].find(f.expected), std::string::npos) << errors[0];
+        }
     }
 
     RunResult Run(const std::string& script, const std::string& args = "") {
