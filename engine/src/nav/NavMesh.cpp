@@ -212,8 +212,9 @@ NavMeshBuildResult NavMesh::Build(const NavMeshInput& input) {
     }
     if (erosion > 0 && !rcErodeWalkableArea(&ctx, erosion, *open))
         return Fail("eroding by the agent radius failed");
-    if (!rcBuildDistanceField(&ctx, *open)) return Fail("building the distance field failed");
-    if (!rcBuildRegions(&ctx, *open, 0, 4, 400)) return Fail("building regions failed");
+    // Monotone partitioning: a flat field needs no distance field or watershed, and building
+    // the mesh is part of every level load.
+    if (!rcBuildRegionsMonotone(&ctx, *open, 0, 4, 400)) return Fail("building regions failed");
 
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
     if (!contours || !rcBuildContours(&ctx, *open, 1.0f, static_cast<int>(12.0f / cs), *contours))

@@ -8,9 +8,34 @@
 namespace engine {
 
 bool Canvas::isRootCanvas() const {
-    for (const GameObject* p = gameObject().parent(); p; p = p->parent())
-        if (p->GetComponent<Canvas>()) return false;
-    return true;
+    // The version moves with every reparenting and every canvas added or removed.
+    const uint64_t version = engine().hierarchyVersion();
+    if (rootVersion_ != version) {
+        root_ = true;
+        for (const GameObject* p = gameObject().parent(); p && root_; p = p->parent())
+            if (p->GetComponent<Canvas>()) root_ = false;
+        rootVersion_ = version;
+    }
+    return root_;
+}
+
+float Canvas::RootScaleFactor(Vec2 screen) const {
+    const ScaleInputs inputs{uiScaleMode, referenceResolution, screen, matchWidthOrHeight,
+                             scaleFactor};
+    if (scaleInputs_ && *scaleInputs_ == inputs) return scale_;
+    float s = 1;
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) {
+        s = scaleFactor > 0 ? scaleFactor : 1;
+    } else if (referenceResolution.x > 0 && referenceResolution.y > 0 && screen.x > 0 &&
+               screen.y > 0) {
+        const float logW = std::log2(screen.x / referenceResolution.x);
+        const float logH = std::log2(screen.y / referenceResolution.y);
+        const float m = Mathf::Clamp01(matchWidthOrHeight);
+        s = std::exp2(logW + (logH - logW) * m);
+    }
+    scaleInputs_ = inputs;
+    scale_ = s;
+    return s;
 }
 
 float Canvas::ScaleFactor() const {
@@ -19,14 +44,7 @@ float Canvas::ScaleFactor() const {
             if (auto* c = p->GetComponent<Canvas>(); c && c->isRootCanvas())
                 return c->ScaleFactor();
     }
-    if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
-    const Vec2 screen = engine().GetService<EventSystem>().screenSize();
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
-        return 1;
-    const float logW = std::log2(screen.x / referenceResolution.x);
-    const float logH = std::log2(screen.y / referenceResolution.y);
-    const float m = Mathf::Clamp01(matchWidthOrHeight);
-    return std::exp2(logW + (logH - logW) * m);
+    return RootScaleFactor(engine().GetService<EventSystem>().screenSize());
 }
 
 Vec2 Canvas::CanvasSize() const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "engine/GameObject.hpp"
 #include "engine/ui/EnumCodec.hpp"
 
@@ -33,6 +36,22 @@ class Canvas : public Component {
     void ApplyScreen() const;
 
     void Serialize(Archive& a) override;
+
+  private:
+    // The layout pass asks every frame; both answers change only with the hierarchy (root-ness)
+    // or with the screen and the scaling fields, so the last ones are kept with what they came
+    // from.
+    mutable uint64_t rootVersion_ = UINT64_MAX;
+    mutable bool root_ = true;
+    struct ScaleInputs {
+        ScaleMode mode;
+        Vec2 reference, screen;
+        float match, factor;
+        bool operator==(const ScaleInputs&) const = default;
+    };
+    mutable std::optional<ScaleInputs> scaleInputs_;
+    mutable float scale_ = 1;
+    float RootScaleFactor(Vec2 screen) const;
 };
 
 RR_ENUM_NAMES(Canvas::ScaleMode, "ConstantPixelSize", "ScaleWithScreenSize");
