@@ -421,8 +421,24 @@ void Animator::ApplyTracks() {
         target->SetAnimationAlpha(alpha);
 }
 
+// A state that nothing can leave by time alone, with a clip that has neither events nor tracks,
+// only moves its clock while no parameter changes and no blend runs: most idle and walk loops.
+bool Animator::QuietStep(double seconds) {
+    if (source_ || recheck_ || pendingPlay_ || !entered_ || seconds <= 0) return false;
+    const auto& state = controller_->states[size_t(current_.state)];
+    if (!state.clip->events.empty() || state.clip->HasTracks()) return false;
+    for (const auto& t : state.transitions)
+        if (t.exitTime) return false;
+    for (const auto& t : controller_->anyState)
+        if (t.exitTime) return false;
+    current_.time += seconds * std::max(0.0f, state.speed);
+    current_.firstSample = false;
+    return true;
+}
+
 void Animator::Evaluate(double seconds) {
     if (!controller_) return;
+    if (QuietStep(seconds)) return;
     const auto keep = controller_;  // a handler may swap the controller
     if (pendingPlay_) {
         const auto [state, normalized] = *pendingPlay_;

@@ -128,10 +128,32 @@ bool SkeletonAnimationState::Advance(int track, const std::shared_ptr<TrackEntry
     return t.current == entry;
 }
 
+// Nothing queued, no events on the animation and no loop end or end inside the step: only the
+// clock moves, with no handler to call (most frames of every looping animation).
+bool SkeletonAnimationState::QuietStep(Track& track, double real) {
+    TrackEntry& e = *track.current;
+    if (!track.queue.empty() || !e.animation_->events.empty()) return false;
+    const double from = e.trackTime_;
+    const double to = from + real * std::max(0.0f, e.timeScale);
+    const double d = e.animation_->duration;
+    if (e.loop && d > 0) {
+        const double k = std::floor(from / d);
+        if (std::floor(to / d) != k) return false;
+        const double end = (k + 1) * d;  // the same test as the full step, for the same rounding
+        if (end > from && end <= to) return false;
+    } else if ((e.firstSample_ ? d >= from : d > from) && d <= to) {
+        return false;
+    }
+    e.trackTime_ = to;
+    e.firstSample_ = false;
+    return true;
+}
+
 void SkeletonAnimationState::Update(float delta) {
     const double real = std::max(0.0f, delta);
     for (int i = 0; i < kMaxTracks; ++i) {
         if (!tracks_[size_t(i)].current) continue;
+        if (QuietStep(tracks_[size_t(i)], real)) continue;
         std::shared_ptr<TrackEntry> entry = tracks_[size_t(i)].current;
         double left = real;  // unscaled seconds still to play on this track
         for (int switches = 0; entry && switches <= kMaxSwitchesPerUpdate; ++switches) {

@@ -117,6 +117,7 @@ class Animator : public Component {
     bool recheck_ = true;
     template <class T>
     void Change(T& slot, T value);
+    bool QuietStep(double seconds);
     std::optional<std::pair<int, float>> pendingPlay_;
     uint64_t generation_ = 0;  // bumped by every reset, so hooks can tell the ground moved
     bool registered_ = false;

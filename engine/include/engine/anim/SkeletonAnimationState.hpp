@@ -69,6 +69,7 @@ class SkeletonAnimationState {
         std::shared_ptr<TrackEntry> current;
         std::vector<std::shared_ptr<TrackEntry>> queue;  // rarely more than one; front first
     };
+    bool QuietStep(Track& track, double real);
     std::shared_ptr<TrackEntry> Make(int track, const std::string& animation, bool loop,
                                      const char* what);
     // False when a handler replaced the entry.
