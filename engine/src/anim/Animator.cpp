@@ -424,13 +424,19 @@ void Animator::ApplyTracks() {
 // A state that nothing can leave by time alone, with a clip that has neither events nor tracks,
 // only moves its clock while no parameter changes and no blend runs: most idle and walk loops.
 bool Animator::QuietStep(double seconds) {
-    if (source_ || recheck_ || pendingPlay_ || !entered_ || seconds <= 0) return false;
+    if (source_ || pendingPlay_ || !entered_ || seconds <= 0) return false;
     const auto& state = controller_->states[size_t(current_.state)];
     if (!state.clip->events.empty() || state.clip->HasTracks()) return false;
     for (const auto& t : state.transitions)
         if (t.exitTime) return false;
     for (const auto& t : controller_->anyState)
         if (t.exitTime) return false;
+    // A parameter changed (a walker's speed does every frame): the search the full step starts
+    // with, and the full step only when it finds something.
+    if (recheck_) {
+        if (FindTransition()) return false;
+        recheck_ = false;
+    }
     current_.time += seconds * std::max(0.0f, state.speed);
     current_.firstSample = false;
     return true;
