@@ -78,6 +78,9 @@ TEST(SkeletonStateTest, EventsSplitAtLoopWrapsAndCompleteFiresPerLoopOrOnce) {
         {"attack", true, {0.3f, 0.3f, 0.3f}, {{"shot"}, {C + "attack"}, {"shot"}}, 0.4f},
         // A zero-length loop would end endlessly; it plays once.
         {"pose", true, {0.1f, 0.1f}, {{"posed", C + "pose"}, {}}, 0.0f},
+        // No events at all: steps inside a loop only move the clock, yet each end still counts.
+        {"idle", true, {0.75f, 0.75f, 0.75f, 2.0f}, {{}, {}, {C + "idle"}, {C + "idle"}}, 0.25f},
+        {"idle", false, {1.5f, 0.5f, 0.5f}, {{}, {C + "idle"}, {}}, 2.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.animation) + (c.loop ? " looping" : " once"));
