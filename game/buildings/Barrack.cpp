@@ -90,37 +90,8 @@ void Barrack::Load() {
     }
 }
 
-void Barrack::Save() {
-    Saves::Get().AddInt(SaveKey("level"), _lvl);
-}
-
-void Barrack::RemoveSave() {
-    Saves& saves = Saves::Get();
-    auto batch = saves.Batch();
-    saves.AddBool(SaveKey("open"), false);
-    saves.AddInt(SaveKey("level"), 0);
-    saves.AddInt(SaveKey("order"), 0);
-}
-
-engine::Routine Barrack::BuildRoutine() {
-    if (auto* audio = AudioManager::Get()) audio->PlayBuildStart();
-    if (_delayPanel) _delayPanel->Activate(kBuildTime);
+void Barrack::PlayBuildUp() {
     if (_animator) _animator->PlayBuildUp();
-    co_await engine::WaitForSeconds(kBuildTime);
-    Open();
-}
-
-void Barrack::Open() {
-    if (_isOpen) return;
-    _isOpen = true;
-    {
-        Saves& saves = Saves::Get();
-        auto batch = saves.Batch();
-        saves.AddBool(SaveKey("open"), true);
-        ClearOrder();
-    }
-    BuildUp.Raise();
-    StartSummoning();
 }
 
 void Barrack::StartSummoning() {

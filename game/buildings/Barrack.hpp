@@ -41,13 +41,10 @@ class Barrack : public Building {
     // How many warriors this barrack has created since the level loaded.
     int GetSummonedCount() const { return _summonedCount; }
 
-    void Open() override;
     void OnTap() override;
 
     // Replays one upgrade per stored level on the level-data stats.
     void Load();
-    void Save();
-    void RemoveSave();
     // Creates the warrior; the spawn animation calls it about 0.23 s after the "Spawn" trigger.
     Character* CreatedUnit();
     bool CheckSuperUnit();
@@ -58,7 +55,8 @@ class Barrack : public Building {
     void Awake() override;
     void Start() override;
     const char* KindKey() const override { return "barrack"; }
-    engine::Routine BuildRoutine() override;
+    void PlayBuildUp() override;
+    void StartWork() override { StartSummoning(); }
     engine::GameObject* OrderMarker() const override { return _icon.Get(); }
 
   private:

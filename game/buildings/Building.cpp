@@ -95,14 +95,36 @@ void Building::StartBuildRoutine() {
 }
 
 engine::Routine Building::BuildRoutine() {
+    if (auto* audio = AudioManager::Get()) audio->PlayBuildStart();
     if (_delayPanel) _delayPanel->Activate(kBuildTime);
+    PlayBuildUp();
     co_await engine::WaitForSeconds(kBuildTime);
     Open();
 }
 
 void Building::Open() {
+    if (_isOpen) return;
     _isOpen = true;
+    {
+        Saves& saves = Saves::Get();
+        auto batch = saves.Batch();
+        saves.AddBool(SaveKey("open"), true);
+        ClearOrder();
+    }
     BuildUp.Raise();
+    StartWork();
+}
+
+void Building::Save() {
+    Saves::Get().AddInt(SaveKey("level"), _lvl);
+}
+
+void Building::RemoveSave() {
+    Saves& saves = Saves::Get();
+    auto batch = saves.Batch();
+    saves.AddBool(SaveKey("open"), false);
+    saves.AddInt(SaveKey("level"), 0);
+    saves.AddInt(SaveKey("order"), 0);
 }
 
 void Building::PlayEffect() {

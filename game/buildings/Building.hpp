@@ -38,7 +38,10 @@ class Building : public engine::Component {
 
     // Orders construction: the commander walks to `_commnaderPoint`, then it builds.
     virtual void Build();
-    virtual void Open();
+    // Stored open, the order cleared, BuildUp raised, then the building's own work starts.
+    void Open();
+    void Save();
+    void RemoveSave();
     // The player tapped the building on the battlefield.
     virtual void OnTap() {}
     void PlayEffect();
@@ -61,7 +64,10 @@ class Building : public engine::Component {
 
   protected:
     virtual const char* KindKey() const = 0;
-    virtual engine::Routine BuildRoutine();
+    engine::Routine BuildRoutine();
+    virtual void PlayBuildUp() {}
+    // Summoning or shooting, once open.
+    virtual void StartWork() {}
     // Shown while the commander walks to the site.
     virtual engine::GameObject* OrderMarker() const = 0;
     // A purchase waiting for the commander is kept across restarts: the gold is already paid.

@@ -92,37 +92,8 @@ void Tower::Load() {
     }
 }
 
-void Tower::Save() {
-    Saves::Get().AddInt(SaveKey("level"), _lvl);
-}
-
-void Tower::RemoveSave() {
-    Saves& saves = Saves::Get();
-    auto batch = saves.Batch();
-    saves.AddBool(SaveKey("open"), false);
-    saves.AddInt(SaveKey("level"), 0);
-    saves.AddInt(SaveKey("order"), 0);
-}
-
-engine::Routine Tower::BuildRoutine() {
-    if (auto* audio = AudioManager::Get()) audio->PlayBuildStart();
-    if (_delayPanel) _delayPanel->Activate(kBuildTime);
+void Tower::PlayBuildUp() {
     if (_animator) _animator->PlayBuildUp();
-    co_await engine::WaitForSeconds(kBuildTime);
-    Open();
-}
-
-void Tower::Open() {
-    if (_isOpen) return;
-    _isOpen = true;
-    {
-        Saves& saves = Saves::Get();
-        auto batch = saves.Batch();
-        saves.AddBool(SaveKey("open"), true);
-        ClearOrder();
-    }
-    BuildUp.Raise();
-    StartAttacking();
 }
 
 void Tower::StartAttacking() {

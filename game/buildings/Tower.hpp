@@ -35,12 +35,9 @@ class Tower : public Building {
     bool GetIsCrit() const { return _isCrit; }
     int GetShotCount() const { return _shotCount; }
 
-    void Open() override;
     void OnTap() override;
 
     void Load();
-    void Save();
-    void RemoveSave();
     // The nearest targetable enemy of the battle manager's list, or none.
     Enemie* FindTarget();
     bool CheckCritDamage();
@@ -54,7 +51,8 @@ class Tower : public Building {
     void Start() override;
     void Update() override;
     const char* KindKey() const override { return "tower"; }
-    engine::Routine BuildRoutine() override;
+    void PlayBuildUp() override;
+    void StartWork() override { StartAttacking(); }
     engine::GameObject* OrderMarker() const override { return _buildObject.Get(); }
 
   private:
