@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Engine.hpp"
+#include "engine/anim/Animator.hpp"
+#include "engine/anim/SkeletonAnimation.hpp"
+
+namespace game {
+
+// Bridges a fighter to its state machine and skeletal animation: the parameters it sets, and the
+// skeletal events "shot", "spawn" and "destroy" it turns into the blow, the end of the spawn and
+// the fighter's removal (which each kind of fighter decides). Instantiated for warriors and
+// enemies in FighterAnimator.cpp.
+template <class Owner, class Attack, class Movement>
+class FighterAnimator : public engine::Component, public engine::IAnimationEventReceiver {
+  public:
+    // False when there is no state machine to play the swing (the caller lands the blow itself).
+    bool PlayAttack();
+    void PlayDeath(Owner* fighter);
+    void PlayMove(float speed);
+    void SetIsFront(bool value);
+    // Animation callbacks.
+    virtual void DeathEffect() = 0;
+    void AttackEffect();
+    void SpawnEffect();
+
+    bool OnAnimationEvent(const std::string& name, const engine::AnimationEventArg& arg) override;
+
+  protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    // The fields under their code names; only the movement's differs between the kinds.
+    void SerializeParts(engine::Archive& a, const char* movementField);
+
+    engine::Handle<Owner> _unit;
+
+  private:
+    void OnSkeletonEvent(const std::string& name);
+
+    engine::Handle<engine::Animator> _animator;
+    engine::Handle<engine::SkeletonAnimation> _skeletonAnimation;
+    engine::Handle<Attack> _attack;
+    engine::Handle<Movement> _movement;
+    engine::Subscription _skeletonEvents;
+    engine::Subscription _died;
+    // What the state machine last got: parameters are set every frame, looked up by name.
+    float _sentSpeed = -1;
+    int _sentFront = -1;
+};
+
+}  // namespace game
