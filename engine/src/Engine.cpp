@@ -50,6 +50,8 @@ Engine::~Engine() {
     }
     for (auto& e : routines_)
         if (e->handle) e->handle.destroy();
+    for (auto& list : waiting_) list.clear();
+    for (auto& heap : timed_) heap.clear();
     routines_.clear();
     services_.clear();
     prefs_.reset();
@@ -382,7 +384,7 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
 }
 
 void Engine::Resume(RoutineEntry& e) {
-    // `e` stays valid: entries are only erased in the compaction below, never while running.
+    // `e` stays valid: entries are only freed by CollectRoutines, never while running.
     e.running = true;
     e.lastFrame = time.frameCount;
     auto h = e.handle;
@@ -398,7 +400,7 @@ void Engine::Resume(RoutineEntry& e) {
             Debug::LogException("Exception in a routine");
         }
         h.promise().error = nullptr;
-        e.stopped = true;
+        MarkStopped(e);
     }
     if (h.done()) e.finished = true;
     if (e.finished || e.stopped) {
@@ -407,35 +409,73 @@ void Engine::Resume(RoutineEntry& e) {
             e.handle = {};
         }
         if (e.owner && !e.stopped) e.owner->routineCount_--;
-        e.stopped = true;
+        MarkStopped(e);
         e.owner = nullptr;
         return;
     }
     e.kind = h.promise().wait;
     if (e.kind == WaitKind::None) e.kind = WaitKind::Frame;  // a bare co_await of something else
-    routineKinds_ |= KindBit(e.kind);
     if (e.kind == WaitKind::Seconds) e.wakeAt = timeD_ + h.promise().seconds;
     if (e.kind == WaitKind::SecondsRealtime) e.wakeAt = unscaledD_ + h.promise().seconds;
+    Enlist(e);
+}
+
+namespace {
+int TimedSlot(WaitKind kind) {
+    return kind == WaitKind::Seconds ? 0 : kind == WaitKind::SecondsRealtime ? 1 : -1;
+}
+// Min-heap by wake time, then start order.
+bool WakesLater(const auto& a, const auto& b) {
+    return a.wakeAt != b.wakeAt ? a.wakeAt > b.wakeAt : a.id > b.id;
+}
+bool ById(const auto& a, const auto& b) {
+    return a.id < b.id;
+}
+}  // namespace
+
+void Engine::Enlist(RoutineEntry& e) {
+    e.listed = true;
+    if (const int t = TimedSlot(e.kind); t >= 0) {
+        timed_[t].push_back({e.wakeAt, e.id, &e});
+        std::push_heap(timed_[t].begin(), timed_[t].end(), WakesLater<Timed, Timed>);
+    } else {
+        auto& list = waiting_[size_t(e.kind)];
+        if (!list.empty() && list.back().id > e.id) waitingUnsorted_[size_t(e.kind)] = true;
+        list.push_back({e.id, &e});
+    }
+}
+
+void Engine::MarkStopped(RoutineEntry& e) {
+    if (e.stopped) return;
+    e.stopped = true;
+    ++endedRoutines_;
+    if (const int t = TimedSlot(e.kind); t >= 0 && e.listed) ++timedStopped_[t];
+}
+
+Engine::RoutineEntry* Engine::FindRoutine(uint64_t id) const {
+    // Entries stay in start order, and ids grow with every start.
+    auto it = std::lower_bound(
+        routines_.begin(), routines_.end(), id,
+        [](const std::unique_ptr<RoutineEntry>& e, uint64_t v) { return e->id < v; });
+    return it != routines_.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
 void Engine::StopRoutine(RoutineHandle handle) {
-    for (auto& e : routines_) {
-        if (e->id != handle.id || e->stopped) continue;
-        if (e->owner) e->owner->routineCount_--;
-        e->owner = nullptr;
-        e->stopped = true;
-        if (!e->running && e->handle) {
-            e->handle.destroy();
-            e->handle = {};
-        }
+    RoutineEntry* e = FindRoutine(handle.id);
+    if (!e || e->stopped) return;
+    if (e->owner) e->owner->routineCount_--;
+    e->owner = nullptr;
+    MarkStopped(*e);
+    if (!e->running && e->handle) {
+        e->handle.destroy();
+        e->handle = {};
     }
 }
 
 bool Engine::RoutineRunning(RoutineHandle handle) const {
     if (!handle) return false;
-    for (auto& e : routines_)
-        if (e->id == handle.id) return !e->stopped;
-    return false;
+    const RoutineEntry* e = FindRoutine(handle.id);
+    return e && !e->stopped;
 }
 
 void Engine::StopRoutinesOf(const Component& c) {
@@ -447,7 +487,7 @@ void Engine::StopRoutinesOf(const Component& c) {
         if (e->owner != &c || e->stopped) continue;
         --left;
         e->owner = nullptr;
-        e->stopped = true;
+        MarkStopped(*e);
         if (!e->running && e->handle) {
             e->handle.destroy();
             e->handle = {};
@@ -457,43 +497,107 @@ void Engine::StopRoutinesOf(const Component& c) {
 }
 
 void Engine::RunRoutines(WaitKind kind) {
-    // Most frames have nobody waiting for real time, a condition, a fixed step or the end of the
-    // frame: those passes are skipped instead of walking every routine of the battle.
-    if (!(routineKinds_ & KindBit(kind))) return;
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry* e = routines_[i].get();
-        if (e->stopped || e->running || e->kind != kind) continue;
-        bool ready = false;
-        switch (kind) {
-            case WaitKind::Frame:
-                ready = e->lastFrame != time.frameCount;
-                break;
-            case WaitKind::Seconds:
-                ready = e->lastFrame != time.frameCount && timeD_ + kTimeEpsilon >= e->wakeAt;
-                break;
-            case WaitKind::SecondsRealtime:
-                ready = e->lastFrame != time.frameCount && unscaledD_ + kTimeEpsilon >= e->wakeAt;
-                break;
-            case WaitKind::Until:
-                ready = e->lastFrame != time.frameCount && e->handle.promise().until &&
-                        e->handle.promise().until();
-                break;
-            case WaitKind::FixedStep:
-            case WaitKind::EndOfFrame:
-                ready = true;
-                break;
-            case WaitKind::None:
-                break;
-        }
-        if (ready) Resume(*e);
+    if (TimedSlot(kind) >= 0) return RunTimedRoutines(kind);
+    auto& list = waiting_[size_t(kind)];
+    if (list.empty()) return;
+    // Start order, the order every pass resumes in; others may have joined out of it.
+    if (waitingUnsorted_[size_t(kind)]) {
+        std::sort(list.begin(), list.end(), ById<Waiting, Waiting>);
+        waitingUnsorted_[size_t(kind)] = false;
     }
-    unsigned kinds = 0;
-    std::erase_if(routines_, [&kinds](const std::unique_ptr<RoutineEntry>& e) {
-        if (!e->stopped) kinds |= KindBit(e->kind);
-        return e->stopped && !e->running && !e->handle;
+    // Those that wait again, and those started meanwhile, gather in the emptied list and are
+    // not looked at again in this pass.
+    auto& batch = routineBatch_;
+    batch.clear();
+    batch.swap(list);
+    size_t kept = 0;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const Waiting w = batch[i];
+        RoutineEntry* e = w.entry;
+        if (e->stopped) {
+            e->listed = false;
+            continue;
+        }
+        bool ready = !e->running;
+        if (ready && kind == WaitKind::Frame) ready = e->lastFrame != time.frameCount;
+        if (ready && kind == WaitKind::Until)
+            ready = e->lastFrame != time.frameCount && e->handle.promise().until &&
+                    e->handle.promise().until();
+        if (!ready) {
+            batch[kept++] = w;
+            continue;
+        }
+        e->listed = false;
+        Resume(*e);
+    }
+    batch.resize(kept);
+    if (!list.empty() && !batch.empty() && batch.back().id > list.front().id)
+        waitingUnsorted_[size_t(kind)] = true;
+    batch.insert(batch.end(), list.begin(), list.end());
+    list.swap(batch);
+    CollectRoutines();
+}
+
+void Engine::RunTimedRoutines(WaitKind kind) {
+    const size_t t = kind == WaitKind::Seconds ? 0 : 1;
+    auto& heap = timed_[t];
+    if (heap.empty()) return;
+    const double now = (kind == WaitKind::Seconds ? timeD_ : unscaledD_) + kTimeEpsilon;
+    auto& due = timedBatch_;
+    due.clear();
+    while (!heap.empty() && heap.front().wakeAt <= now) {
+        std::pop_heap(heap.begin(), heap.end(), WakesLater<Timed, Timed>);
+        due.push_back(heap.back());
+        heap.pop_back();
+    }
+    std::sort(due.begin(), due.end(), ById<Timed, Timed>);
+    auto& deferred = routineDeferred_;
+    deferred.clear();
+    for (const Timed& d : due) {
+        RoutineEntry* e = d.entry;
+        if (e->stopped) {
+            e->listed = false;
+            --timedStopped_[t];
+            continue;
+        }
+        // Ran this frame already (started in it, say): it wakes from the next frame on.
+        if (e->running || e->lastFrame == time.frameCount) {
+            deferred.push_back({d.id, e});
+            continue;
+        }
+        e->listed = false;
+        Resume(*e);
+    }
+    for (const Waiting& w : deferred) {
+        heap.push_back({w.entry->wakeAt, w.id, w.entry});
+        std::push_heap(heap.begin(), heap.end(), WakesLater<Timed, Timed>);
+    }
+    // Stopped sleepers would otherwise stay until their wake time, however far off.
+    if (heap.size() > 64 && timedStopped_[t] * 2 > heap.size()) {
+        std::erase_if(heap, [](const Timed& d) {
+            if (!d.entry->stopped) return false;
+            d.entry->listed = false;
+            return true;
+        });
+        std::make_heap(heap.begin(), heap.end(), WakesLater<Timed, Timed>);
+        timedStopped_[t] = 0;
+    }
+    CollectRoutines();
+}
+
+void Engine::CollectRoutines() {
+    // Amortised: a walk over every entry only once a good share of them has ended.
+    if (endedRoutines_ < routines_.size() / 4 + 16) return;
+    size_t left = 0;
+    std::erase_if(routines_, [&left](const std::unique_ptr<RoutineEntry>& e) {
+        if (!e->stopped) return false;
+        if (e->running || e->handle || e->listed) {
+            ++left;
+            return false;
+        }
+        return true;
     });
-    routineKinds_ = kinds;
+    endedRoutines_ = left;
 }
 
 void Engine::RunInvokes() {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <thread>
 
 #include "engine/Engine.hpp"
@@ -270,6 +272,95 @@ TEST_F(CoreTest, RoutinesEndOnStopDestroyAndDeactivationButNotOnDisable) {
     engine.Frame(1.0f / 60);
     engine.Frame(1.0f / 60);
     EXPECT_EQ(k, 2);
+}
+
+struct Wake {
+    int64_t frame;
+    int kind;  // what the routine waited for
+    int index;
+};
+
+// Waits drawn from its own seed: frames, scaled and real seconds (some zero), a condition, the
+// end of the frame. Every wake is logged with what it waited for.
+Routine Wanderer(int index, Engine& e, std::vector<Wake>& wakes, std::vector<std::string>& late) {
+    std::mt19937 rng(unsigned(index) * 7919u + 1u);
+    const double waits[] = {0.0, 1.0 / 60, 0.05, 0.3};
+    for (int step = 0; step < 40; ++step) {
+        const int kind = int(rng() % 5);
+        const double s = waits[rng() % 4];
+        const double before = kind == 2 ? e.time.realtimeSinceStartup : double(e.time.time);
+        switch (kind) {
+            case 0:
+                co_await WaitFrame();
+                break;
+            case 1:
+                co_await WaitForSeconds(s);
+                break;
+            case 2:
+                co_await WaitForSecondsRealtime(s);
+                break;
+            case 3:
+                co_await WaitUntil([&e] { return e.time.frameCount % 3 == 0; });
+                break;
+            default:
+                co_await WaitForEndOfFrame();
+                break;
+        }
+        wakes.push_back({e.time.frameCount, kind, index});
+        if (kind == 1 || kind == 2) {
+            const double now = kind == 2 ? e.time.realtimeSinceStartup : double(e.time.time);
+            // Due, and at most one frame late.
+            if (now + 1e-4 < before + s || now > before + s + 1.0 / 60 + 1e-4)
+                late.push_back("routine " + std::to_string(index) + " slept " +
+                               std::to_string(now - before) + " s of " + std::to_string(s));
+        }
+    }
+}
+
+TEST_F(CoreTest, RoutinesWakeInStartOrderOnTimeAndNeverAfterAStop) {
+    auto* p = engine.CreateObject("A").AddComponent<Probe>();
+    std::vector<Wake> wakes;
+    std::vector<std::string> late;
+    constexpr int kCount = 60;
+    std::vector<RoutineHandle> handles;
+    for (int i = 0; i < kCount; ++i)
+        handles.push_back(p->StartCoroutine(Wanderer(i, engine, wakes, late)));
+    // Sleepers far off, stopped at once: they must neither wake nor hold up the others.
+    std::vector<RoutineHandle> sleepers;
+    for (int i = 0; i < 200; ++i)
+        sleepers.push_back(p->StartCoroutine([](std::vector<Wake>& w) -> Routine {
+            co_await WaitForSeconds(1e6);
+            w.push_back({-1, -1, -1});
+        }(wakes)));
+    for (auto h : sleepers) p->StopCoroutine(h);
+    std::map<int, int64_t> stoppedAt;
+    for (int f = 1; f <= 900; ++f) {
+        if (f % 10 == 0 && f <= 300) {
+            const int victim = (f * 37) % kCount;
+            if (!stoppedAt.count(victim)) {
+                p->StopCoroutine(handles[size_t(victim)]);
+                stoppedAt[victim] = engine.time.frameCount;
+            }
+        }
+        engine.Frame(1.0f / 60);
+    }
+    EXPECT_EQ(late, std::vector<std::string>{});
+    std::map<std::pair<int64_t, int>, int> lastInPass;
+    size_t checked = 0;
+    for (const Wake& w : wakes) {
+        ASSERT_GE(w.index, 0) << "a stopped sleeper woke";
+        if (auto it = stoppedAt.find(w.index); it != stoppedAt.end()) {
+            EXPECT_LE(w.frame, it->second) << "routine " << w.index << " ran after its stop";
+        }
+        auto [it, fresh] = lastInPass.try_emplace({w.frame, w.kind}, w.index);
+        if (!fresh) {
+            EXPECT_LT(it->second, w.index) << "frame " << w.frame << ", wait kind " << w.kind;
+            it->second = w.index;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 500u) << "passes with several wakes are what this checks";
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(p->IsRunning(handles[size_t(i)]), false) << i;
 }
 
 TEST_F(CoreTest, StartingOnInactiveObjectIsRefused) {

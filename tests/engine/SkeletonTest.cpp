@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "engine/Engine.hpp"
@@ -94,6 +95,38 @@ TEST(SkeletonStateTest, EventsSplitAtLoopWrapsAndCompleteFiresPerLoopOrOnce) {
             EXPECT_EQ(rec.log, c.expected[u]) << "update " << u;
         }
         EXPECT_NEAR(state.GetCurrent(0)->AnimationTime(), c.animationTimeAfter, 1e-5f);
+    }
+}
+
+// Frame-sized steps land on and around event times: every event still fires once per pass,
+// none is skipped or doubled, whatever the step.
+TEST(SkeletonStateTest, FrameSizedStepsFireEachEventOncePerLoop) {
+    struct Case {
+        const char* animation;
+        double step;
+        int steps;
+        std::map<std::string, int> expected;
+    };
+    // walk: 1 s with events at 0, 0.5 and 1; attack: 0.5 s with "shot" at 0.3.
+    const Case cases[] = {
+        {"walk", 1.0 / 60, 136, {{"start", 3}, {"mid", 2}, {"end", 2}, {"complete", 2}}},
+        {"walk", 0.05, 45, {{"start", 3}, {"mid", 2}, {"end", 2}, {"complete", 2}}},
+        {"walk", 0.25, 9, {{"start", 3}, {"mid", 2}, {"end", 2}, {"complete", 2}}},
+        {"attack", 1.0 / 60, 130, {{"shot", 4}, {"complete", 4}}},
+        {"attack", 0.1, 21, {{"shot", 4}, {"complete", 4}}},
+        {"attack", 0.3, 7, {{"shot", 4}, {"complete", 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.animation) + " by " + std::to_string(c.step));
+        SkeletonAnimationState state;
+        state.SetData(Hero());
+        std::map<std::string, int> counts;
+        auto onEvent = state.event.Subscribe([&](const std::string& n) { ++counts[n]; });
+        auto onComplete =
+            state.complete.Subscribe([&](int, const std::string&) { ++counts["complete"]; });
+        ASSERT_NE(state.SetAnimation(0, c.animation, true), nullptr);
+        for (int i = 0; i < c.steps; ++i) state.Update(float(c.step));
+        EXPECT_EQ(counts, c.expected);
     }
 }
 

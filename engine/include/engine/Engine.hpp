@@ -177,6 +177,17 @@ class Engine {
         bool stopped = false;
         bool running = false;
         bool finished = false;
+        bool listed = false;  // in a wait list, which keeps a pointer to it
+    };
+    // A wait list's entry: the id beside the pointer, so ordering never touches the entry.
+    struct Waiting {
+        uint64_t id;
+        RoutineEntry* entry;
+    };
+    struct Timed {
+        double wakeAt;
+        uint64_t id;
+        RoutineEntry* entry;
     };
     struct InvokeEntry {
         Component* owner = nullptr;
@@ -195,7 +206,12 @@ class Engine {
     void StopRoutinesOf(const Component& c);
     void RunStarts();
     void RunRoutines(WaitKind kind);
+    void RunTimedRoutines(WaitKind kind);
     void Resume(RoutineEntry& e);
+    void Enlist(RoutineEntry& e);
+    void MarkStopped(RoutineEntry& e);
+    void CollectRoutines();
+    RoutineEntry* FindRoutine(uint64_t id) const;
     void RunInvokes();
     void FlushDestroys();
     void DestroyNow(GameObject& object);
@@ -227,11 +243,19 @@ class Engine {
     // Set whenever a pending start may have become possible (new, enabled or activated), so
     // frames where nothing changed skip the scan of those still waiting.
     bool startsDirty_ = false;
-    // Which wait kinds some live routine may be in (a superset; each pass recomputes it).
-    unsigned routineKinds_ = 0;
-    static constexpr unsigned KindBit(WaitKind k) { return 1u << unsigned(k); }
     void DropPendingStart(Component& c);
+    // Every routine in start order (ids grow), stopped ones until they are collected.
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    // Who waits for what, so a pass touches only its own routines: frames, fixed steps, the
+    // end of the frame and conditions in start order; scaled and real seconds in heaps by wake
+    // time, so routines still asleep are not visited at all.
+    std::vector<Waiting> waiting_[7];
+    bool waitingUnsorted_[7] = {};
+    std::vector<Timed> timed_[2];
+    size_t timedStopped_[2] = {0, 0};  // stopped entries still in each heap
+    std::vector<Waiting> routineBatch_, routineDeferred_;
+    std::vector<Timed> timedBatch_;
+    size_t endedRoutines_ = 0;  // stopped entries not yet collected
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     std::vector<Handle<GameObject>> destroyQueue_;
     std::vector<Handle<Component>> destroyComponentQueue_;

@@ -1,26 +1,70 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 
 namespace engine {
 
-// Shared between an object and every handle to it; cleared when the object is destroyed.
+// Shared with code that outlives a frame (callbacks from other threads); cleared when the object
+// is destroyed.
 struct LifeToken {
     bool alive = true;
+};
+
+// Which objects are alive: one slot per live object holding a generation that moves on when the
+// object dies, so a handle is a pointer, a slot and the generation it saw. The slots are dense:
+// checking the handles of a crowd touches a few cache lines, not one block per object. Shared by
+// every engine of the process; taking and giving back slots is locked, reading is not.
+class Lives {
+  public:
+    static constexpr uint32_t kChunkBits = 14;
+    static constexpr uint32_t kChunkSize = 1u << kChunkBits;
+    static constexpr uint32_t kMaxChunks = 1u << 16;
+
+    static uint32_t Acquire();
+    static void Release(uint32_t slot);
+    static uint32_t Generation(uint32_t slot) {
+        const std::atomic<uint32_t>* chunk =
+            chunks_[slot >> kChunkBits].load(std::memory_order_acquire);
+        return chunk[slot & (kChunkSize - 1)].load(std::memory_order_relaxed);
+    }
+    // The shared token of a live slot, made on first use.
+    static std::shared_ptr<LifeToken> Token(uint32_t slot);
+
+  private:
+    static inline std::atomic<std::atomic<uint32_t>*> chunks_[kMaxChunks] = {};
 };
 
 // Base of everything a handle can point at: scene objects and components.
 class Object {
   public:
-    Object() : life_(std::make_shared<LifeToken>()) {}
+    Object() : lifeSlot_(Lives::Acquire()) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    virtual ~Object() { life_->alive = false; }
+    virtual ~Object();
 
-    const std::shared_ptr<LifeToken>& Life() const { return life_; }
+    // For callbacks that may outlive the object; a handle is the cheaper check.
+    std::shared_ptr<LifeToken> Life() const;
+    uint32_t LifeSlot() const { return lifeSlot_; }
+
+    // Scene objects and components come from a pool of their own: a crowd's objects sit
+    // together on a few huge pages instead of spread over the heap, which is what keeps the
+    // cost per fighter flat as a battle grows (the frame touches every one of them).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* p, std::size_t size);
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) {
+        ::operator delete(p, size, align);
+    }
 
   private:
-    std::shared_ptr<LifeToken> life_;
+    uint32_t lifeSlot_;
+    mutable bool hasToken_ = false;
 };
 
 // A weak reference that tests false once its object is destroyed; never dangles.
@@ -29,19 +73,19 @@ class Handle {
   public:
     Handle() = default;
     Handle(std::nullptr_t) {}
-    Handle(T* object) : ptr_(object), life_(object ? object->Life() : nullptr) {}
+    Handle(T* object)
+        : ptr_(object),
+          slot_(object ? object->LifeSlot() : 0),
+          generation_(object ? Lives::Generation(slot_) : 0) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : Handle(other.Get()) {}
 
     // Null once the object is gone.
-    T* Get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+    T* Get() const { return ptr_ && Lives::Generation(slot_) == generation_ ? ptr_ : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
-    void Reset() {
-        ptr_ = nullptr;
-        life_.reset();
-    }
+    void Reset() { *this = Handle(); }
 
     friend bool operator==(const Handle& a, const Handle& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Handle& a, const T* b) { return a.Get() == b; }
@@ -49,7 +93,8 @@ class Handle {
 
   private:
     T* ptr_ = nullptr;
-    std::shared_ptr<LifeToken> life_;
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
 };
 
 template <class T>

@@ -86,35 +86,61 @@ void AnimationService::ClearCache() {
     skeletonData_.clear();
 }
 
+template <class T>
+void AnimationService::Enlist(std::vector<T*>& list, T& c) {
+    c.serviceSlot_ = list.size();
+    list.push_back(&c);
+}
+template <class T>
+void AnimationService::Delist(std::vector<T*>& list, size_t& holes, T& c) {
+    if (c.serviceSlot_ < list.size() && list[c.serviceSlot_] == &c) {
+        list[c.serviceSlot_] = nullptr;
+        ++holes;
+    }
+}
+// Keeps the order of enabling; only once holes are many, so a death costs no walk.
+template <class T>
+void AnimationService::Compact(std::vector<T*>& list, size_t& holes) {
+    if (holes == 0 || holes * 4 < list.size()) return;
+    size_t kept = 0;
+    for (T* c : list)
+        if (c) {
+            c->serviceSlot_ = kept;
+            list[kept++] = c;
+        }
+    list.resize(kept);
+    holes = 0;
+}
+
 void AnimationService::Add(Animator& a) {
-    animators_.emplace_back(&a);
+    Enlist(animators_, a);
 }
 void AnimationService::Add(SkeletonAnimation& s) {
-    skeletons_.emplace_back(&s);
+    Enlist(skeletons_, s);
 }
 
 void AnimationService::Remove(Animator& a) {
-    for (auto& h : animators_)
-        if (h.Get() == &a) h.Reset();
+    Delist(animators_, animatorHoles_, a);
 }
 
 void AnimationService::Remove(SkeletonAnimation& s) {
-    for (auto& h : skeletons_)
-        if (h.Get() == &s) h.Reset();
+    Delist(skeletons_, skeletonHoles_, s);
 }
 
 void AnimationService::OnAnimation() {
     ++iterating_;
+    // Handed down, so a tick need not visit its scene object to find the clock.
+    const Time& time = engine_.time;
     // By index: a handler may enable more of them, which then start next frame.
     const size_t animators = animators_.size();
     for (size_t i = 0; i < animators; ++i)
-        if (Animator* a = animators_[i].Get()) a->Tick();
+        if (Animator* a = animators_[i]) a->Tick(time);
     const size_t skeletons = skeletons_.size();
     for (size_t i = 0; i < skeletons; ++i)
-        if (SkeletonAnimation* s = skeletons_[i].Get()) s->Tick();
+        if (SkeletonAnimation* s = skeletons_[i]) s->Tick(time);
     if (--iterating_ == 0) {
-        std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
-        std::erase_if(skeletons_, [](const Handle<SkeletonAnimation>& h) { return !h; });
+        Compact(animators_, animatorHoles_);
+        Compact(skeletons_, skeletonHoles_);
     }
 }
 

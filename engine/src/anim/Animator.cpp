@@ -223,8 +223,7 @@ void Animator::OnDisable() {
     if (!keepStateOnDisable) ResetToDefault();
 }
 
-void Animator::Tick() {
-    const Time& t = engine().time;
+void Animator::Tick(const Time& t) {
     const float dt = unscaledTime ? t.unscaledDeltaTime : t.deltaTime;
     Evaluate(double(dt) * std::max(0.0f, speed));
 }
@@ -427,16 +426,14 @@ bool Animator::QuietStep(double seconds) {
     if (source_ || pendingPlay_ || !entered_ || seconds <= 0) return false;
     const auto& state = controller_->states[size_t(current_.state)];
     if (!state.clip->events.empty() || state.clip->HasTracks()) return false;
-    for (const auto& t : state.transitions)
-        if (t.exitTime) return false;
-    for (const auto& t : controller_->anyState)
-        if (t.exitTime) return false;
     // A parameter changed (a walker's speed does every frame): the search the full step starts
     // with, and the full step only when it finds something.
     if (recheck_) {
         if (FindTransition()) return false;
         recheck_ = false;
     }
+    // An exit time reached within the step: the full step splits there.
+    if (TimeToNextExitGate() <= seconds) return false;
     current_.time += seconds * std::max(0.0f, state.speed);
     current_.firstSample = false;
     return true;

@@ -70,8 +70,7 @@ void SkeletonAnimation::OnDisable() {
     engine().GetService<AnimationService>().Remove(*this);
 }
 
-void SkeletonAnimation::Tick() {
-    const Time& t = engine().time;
+void SkeletonAnimation::Tick(const Time& t) {
     const float dt = (unscaledTime ? t.unscaledDeltaTime : t.deltaTime) * std::max(0.0f, timeScale);
     state.Update(dt);
 }

@@ -54,6 +54,7 @@ TrackEntry* SkeletonAnimationState::SetAnimation(int track, const std::string& a
     if (!e) return nullptr;
     tracks_[size_t(track)].queue.clear();
     tracks_[size_t(track)].current = e;
+    used_ |= 1u << track;
     return e.get();
 }
 
@@ -64,6 +65,7 @@ TrackEntry* SkeletonAnimationState::AddAnimation(int track, const std::string& a
     Track& t = tracks_[size_t(track)];
     if (!t.current) {
         t.current = e;
+        used_ |= 1u << track;
         return e.get();
     }
     const TrackEntry& previous = t.queue.empty() ? *t.current : *t.queue.back();
@@ -128,21 +130,29 @@ bool SkeletonAnimationState::Advance(int track, const std::shared_ptr<TrackEntry
     return t.current == entry;
 }
 
-// Nothing queued, no events on the animation and no loop end or end inside the step: only the
-// clock moves, with no handler to call (most frames of every looping animation).
+// Nothing queued and no event, loop end or end inside the step: only the clock moves, with no
+// handler to call (most frames of every animation). The tests are the full step's own, on the
+// same numbers, so both agree on every boundary.
 bool SkeletonAnimationState::QuietStep(Track& track, double real) {
     TrackEntry& e = *track.current;
-    if (!track.queue.empty() || !e.animation_->events.empty()) return false;
+    if (!track.queue.empty()) return false;
     const double from = e.trackTime_;
     const double to = from + real * std::max(0.0f, e.timeScale);
     const double d = e.animation_->duration;
+    const bool first = e.firstSample_;
+    auto inRange = [&](double t) { return (first ? t >= from : t > from) && t <= to; };
+    const auto& events = e.animation_->events;
     if (e.loop && d > 0) {
         const double k = std::floor(from / d);
         if (std::floor(to / d) != k) return false;
-        const double end = (k + 1) * d;  // the same test as the full step, for the same rounding
+        const double end = (k + 1) * d;
         if (end > from && end <= to) return false;
-    } else if ((e.firstSample_ ? d >= from : d > from) && d <= to) {
-        return false;
+        for (const auto& ev : events)
+            if (inRange(k * d + ev.time)) return false;
+    } else {
+        if (inRange(d)) return false;
+        for (const auto& ev : events)
+            if (inRange(ev.time)) return false;
     }
     e.trackTime_ = to;
     e.firstSample_ = false;
@@ -152,7 +162,11 @@ bool SkeletonAnimationState::QuietStep(Track& track, double real) {
 void SkeletonAnimationState::Update(float delta) {
     const double real = std::max(0.0f, delta);
     for (int i = 0; i < kMaxTracks; ++i) {
-        if (!tracks_[size_t(i)].current) continue;
+        if (!(used_ & (1u << i))) continue;
+        if (!tracks_[size_t(i)].current) {
+            used_ &= ~(1u << i);
+            continue;
+        }
         if (QuietStep(tracks_[size_t(i)], real)) continue;
         std::shared_ptr<TrackEntry> entry = tracks_[size_t(i)].current;
         double left = real;  // unscaled seconds still to play on this track

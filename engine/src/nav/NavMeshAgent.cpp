@@ -134,7 +134,9 @@ NavWorld* NavMeshAgent::Ensure() {
     if (!service_ || index_ == SIZE_MAX) return nullptr;
     NavWorld* world = service_->World();
     if (!world) return nullptr;
-    if (generation_ == service_->Generation() && world->IsValid(id_)) return world;
+    // Only Release takes an agent out of its world, and a new world has a new generation: a
+    // matching generation needs no look at the world's agent table.
+    if (generation_ == service_->Generation() && id_) return world;
     const Vec3 p = transform().Position();
     id_ = world->AddAgent(Plane(p), params_);
     generation_ = service_->Generation();

@@ -53,14 +53,23 @@ class AnimationService : public Service {
     void Add(SkeletonAnimation& s);
     void Remove(SkeletonAnimation& s);
     const Json& Load(const std::string& path, std::string& file);
+    template <class T>
+    static void Enlist(std::vector<T*>& list, T& c);
+    template <class T>
+    static void Delist(std::vector<T*>& list, size_t& holes, T& c);
+    template <class T>
+    static void Compact(std::vector<T*>& list, size_t& holes);
 
     Engine& engine_;
     std::map<std::string, std::function<std::unique_ptr<StateMachineBehaviour>()>> behaviourTypes_;
     std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
     std::map<std::string, std::shared_ptr<const AnimationClip>> clips_;
     std::map<std::string, std::shared_ptr<const SkeletonData>> skeletonData_;
-    std::vector<Handle<Animator>> animators_;
-    std::vector<Handle<SkeletonAnimation>> skeletons_;
+    // Plain pointers: a component is listed from OnEnable to OnDisable, which always runs
+    // before it is destroyed, and knows its place so leaving costs no search.
+    std::vector<Animator*> animators_;
+    std::vector<SkeletonAnimation*> skeletons_;
+    size_t animatorHoles_ = 0, skeletonHoles_ = 0;
     int iterating_ = 0;
 };
 

@@ -15,6 +15,7 @@
 namespace engine {
 
 class AnimationService;
+class Time;
 
 // Runs a state machine in the frame's animation phase, after Update, so a parameter set in an
 // update acts in the same frame. Triggers stay set until a transition consumes them. Clip events
@@ -31,6 +32,25 @@ class Animator : public Component {
     bool unscaledTime = false;
     bool keepStateOnDisable = false;
 
+  private:
+    // What every frame's step reads, together at the front so it costs few cache lines.
+    bool entered_ = false;  // the current state's enter hooks ran
+    // Whether a transition may have become ready since the last search: a parameter changed, the
+    // state changed, a blend ended or an exit time passed. Units set parameters every frame, so
+    // only a real change counts.
+    bool recheck_ = true;
+    bool registered_ = false;
+    struct Playing {
+        int state = -1;
+        double time = 0;  // clip seconds since the state was entered
+        bool firstSample = true;
+    };
+    std::shared_ptr<const AnimatorController> controller_;
+    Playing current_;
+    std::optional<Playing> source_;  // the state blended from
+    std::optional<std::pair<int, float>> pendingPlay_;
+
+  public:
     // Fields: "controller" (resource path), "speed", "unscaledTime", "keepStateOnDisable";
     // saving also writes the current "state".
     void Serialize(Archive& a) override;
@@ -75,18 +95,13 @@ class Animator : public Component {
 
   private:
     friend class AnimationService;
-    struct Playing {
-        int state = -1;
-        double time = 0;  // clip seconds since the state was entered
-        bool firstSample = true;
-    };
     struct Value {
         bool b = false;
         float f = 0;
         int i = 0;
     };
 
-    void Tick();
+    void Tick(const Time& t);
     void Evaluate(double seconds);
     void ResetToDefault();
     Value* Param(const std::string& name, AnimatorParameterType type, const char* use);
@@ -104,23 +119,14 @@ class Animator : public Component {
     void ApplyTracks();
 
     std::string controllerPath_;
-    std::shared_ptr<const AnimatorController> controller_;
     std::vector<Value> values_;
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours_;
-    Playing current_;
-    std::optional<Playing> source_;  // the state blended from
     double blendElapsed_ = 0, blendDuration_ = 0;
-    bool entered_ = false;  // the current state's enter hooks ran
-    // Whether a transition may have become ready since the last search: a parameter changed, the
-    // state changed, a blend ended or an exit time passed. Units set parameters every frame, so
-    // only a real change counts.
-    bool recheck_ = true;
     template <class T>
     void Change(T& slot, T value);
     bool QuietStep(double seconds);
-    std::optional<std::pair<int, float>> pendingPlay_;
     uint64_t generation_ = 0;  // bumped by every reset, so hooks can tell the ground moved
-    bool registered_ = false;
+    size_t serviceSlot_ = 0;   // place in the animation service's list while registered
     std::set<std::string> unheardEvents_;  // warned about once each
 };
 

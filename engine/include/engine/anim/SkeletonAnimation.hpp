@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Time;
+
 // A skeletal animation on a scene object (also an interface element: it draws through the
 // frontend either way). Advanced in the animation phase, after the animators, by frame time x
 // `timeScale` x each entry's time scale; a disabled one holds where it is.
@@ -18,8 +20,9 @@ class SkeletonAnimation : public Component {
 
     float timeScale = 1;
     bool unscaledTime = false;
-    Skeleton skeleton;
+    // Before the skeleton: the state is what every frame touches.
     SkeletonAnimationState state;
+    Skeleton skeleton;
 
     // Fields: "skeletonData" (resource path), "initialSkin" (default "default"), "animationName"
     // and "loop" (played on track 0 from the start), "timeScale", "unscaledTime"; saving also
@@ -42,12 +45,13 @@ class SkeletonAnimation : public Component {
 
   private:
     friend class AnimationService;
-    void Tick();
+    void Tick(const Time& t);
     void Initialize();
 
     std::string dataPath_;
     std::shared_ptr<const SkeletonData> data_;
     bool registered_ = false;
+    size_t serviceSlot_ = 0;  // place in the animation service's list while registered
 };
 
 }  // namespace engine

@@ -76,6 +76,8 @@ class SkeletonAnimationState {
     bool Advance(int track, const std::shared_ptr<TrackEntry>& entry, double from, double to);
 
     std::shared_ptr<const SkeletonData> data_;
+    // Tracks that may hold an entry: an update touches only those, most skeletons use one.
+    unsigned used_ = 0;
     std::array<Track, kMaxTracks> tracks_;
 };
 

@@ -1,0 +1,171 @@
+#include "engine/Handle.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+namespace {
+struct Registry {
+    std::mutex mutex;
+    std::vector<uint32_t> free;  // reused newest first: new objects land near the recent ones
+    uint32_t next = 0;
+    std::unordered_map<uint32_t, std::shared_ptr<LifeToken>> tokens;
+};
+Registry& Reg() {
+    static Registry* r = new Registry;  // never destroyed: objects may die during static exit
+    return *r;
+}
+}  // namespace
+
+uint32_t Lives::Acquire() {
+    Registry& r = Reg();
+    std::lock_guard lock(r.mutex);
+    if (!r.free.empty()) {
+        const uint32_t slot = r.free.back();
+        r.free.pop_back();
+        return slot;
+    }
+    const uint32_t slot = r.next;
+    const uint32_t chunk = slot >> kChunkBits;
+    if (chunk >= kMaxChunks) throw std::length_error("too many live objects");
+    if (!chunks_[chunk].load(std::memory_order_relaxed)) {
+        auto* fresh = new std::atomic<uint32_t>[kChunkSize];
+        for (uint32_t i = 0; i < kChunkSize; ++i) fresh[i].store(1, std::memory_order_relaxed);
+        chunks_[chunk].store(fresh, std::memory_order_release);
+    }
+    ++r.next;
+    return slot;
+}
+
+void Lives::Release(uint32_t slot) {
+    Registry& r = Reg();
+    std::lock_guard lock(r.mutex);
+    std::atomic<uint32_t>& g = chunks_[slot >> kChunkBits].load()[slot & (kChunkSize - 1)];
+    uint32_t next = g.load(std::memory_order_relaxed) + 1;
+    if (next == 0) next = 1;  // zero is the generation of an empty handle
+    g.store(next, std::memory_order_relaxed);
+    r.free.push_back(slot);
+}
+
+std::shared_ptr<LifeToken> Lives::Token(uint32_t slot) {
+    Registry& r = Reg();
+    std::lock_guard lock(r.mutex);
+    auto& token = r.tokens[slot];
+    if (!token) token = std::make_shared<LifeToken>();
+    return token;
+}
+
+Object::~Object() {
+    if (hasToken_) {
+        Registry& r = Reg();
+        std::lock_guard lock(r.mutex);
+        if (auto it = r.tokens.find(lifeSlot_); it != r.tokens.end()) {
+            it->second->alive = false;
+            r.tokens.erase(it);
+        }
+    }
+    Lives::Release(lifeSlot_);
+}
+
+std::shared_ptr<LifeToken> Object::Life() const {
+    hasToken_ = true;
+    return Lives::Token(lifeSlot_);
+}
+
+}  // namespace engine
+
+// ---- the object pool -------------------------------------------------------------------------
+
+namespace engine {
+
+namespace {
+// Under the address sanitizer objects come from the ordinary heap, so a use after free is still
+// caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargest = 2048;  // bigger objects are rare: the heap takes them
+constexpr std::size_t kChunk = std::size_t(2) << 20;
+
+struct FreeNode {
+    FreeNode* next;
+};
+
+struct Pool {
+    std::mutex mutex;
+    FreeNode* free[kLargest / kGrain + 1] = {};
+    char* cursor = nullptr;
+    char* end = nullptr;
+};
+
+Pool& ThePool() {
+    static Pool* pool = new Pool;  // never destroyed: objects may die during static exit
+    return *pool;
+}
+
+// One huge page's worth, aligned to it, and asked to be backed by one.
+char* NewChunk() {
+    void* raw = mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kChunk - 1) & ~(kChunk - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t tail = aligned + kChunk;
+    if (start + 2 * kChunk > tail) munmap(reinterpret_cast<void*>(tail), start + 2 * kChunk - tail);
+    madvise(reinterpret_cast<void*>(aligned), kChunk, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
+}
+}  // namespace
+
+void* Object::operator new(std::size_t size) {
+    if (!kPooled || size > kLargest) return ::operator new(size);
+    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    if (FreeNode* node = pool.free[cls]) {
+        pool.free[cls] = node->next;
+        return node;
+    }
+    const std::size_t bytes = cls * kGrain;
+    if (std::size_t(pool.end - pool.cursor) < bytes) {
+        pool.cursor = NewChunk();
+        pool.end = pool.cursor + kChunk;
+    }
+    void* p = pool.cursor;
+    pool.cursor += bytes;
+    return p;
+}
+
+void Object::operator delete(void* p, std::size_t size) {
+    if (!p) return;
+    if (!kPooled || size > kLargest) {
+        ::operator delete(p, size);
+        return;
+    }
+    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    auto* node = static_cast<FreeNode*>(p);
+    node->next = pool.free[cls];
+    pool.free[cls] = node;
+}
+
+}  // namespace engine
