@@ -103,6 +103,14 @@ constexpr bool kPooled = true;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 2048;  // bigger objects are rare: the heap takes them
 constexpr std::size_t kChunk = std::size_t(2) << 20;
+constexpr std::size_t kLine = 64;
+
+// Objects of two lines or more start on a line, so the fields every frame reads (placed first)
+// cost one line, not two.
+std::size_t Rounded(std::size_t size) {
+    const std::size_t grain = size >= 2 * kLine ? kLine : kGrain;
+    return (size + grain - 1) / grain * grain;
+}
 
 struct FreeNode {
     FreeNode* next;
@@ -122,8 +130,8 @@ Pool& ThePool() {
 
 // One huge page's worth, aligned to it, and asked to be backed by one.
 char* NewChunk() {
-    void* raw = mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
+    void* raw =
+        mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + kChunk - 1) & ~(kChunk - 1);
@@ -137,15 +145,18 @@ char* NewChunk() {
 
 void* Object::operator new(std::size_t size) {
     if (!kPooled || size > kLargest) return ::operator new(size);
-    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    const std::size_t bytes = Rounded(size);
+    const std::size_t cls = bytes / kGrain;
     Pool& pool = ThePool();
     std::lock_guard lock(pool.mutex);
     if (FreeNode* node = pool.free[cls]) {
         pool.free[cls] = node->next;
         return node;
     }
-    const std::size_t bytes = cls * kGrain;
-    if (std::size_t(pool.end - pool.cursor) < bytes) {
+    if (bytes % kLine == 0)
+        pool.cursor = reinterpret_cast<char*>(
+            (reinterpret_cast<std::uintptr_t>(pool.cursor) + kLine - 1) & ~(kLine - 1));
+    if (pool.cursor > pool.end || std::size_t(pool.end - pool.cursor) < bytes) {
         pool.cursor = NewChunk();
         pool.end = pool.cursor + kChunk;
     }
@@ -160,7 +171,7 @@ void Object::operator delete(void* p, std::size_t size) {
         ::operator delete(p, size);
         return;
     }
-    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    const std::size_t cls = Rounded(size) / kGrain;
     Pool& pool = ThePool();
     std::lock_guard lock(pool.mutex);
     auto* node = static_cast<FreeNode*>(p);

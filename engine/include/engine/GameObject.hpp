@@ -19,6 +19,9 @@ class GameObject;
 
 // Position in 3D (z is drawing depth), local scale and a rotation about z in degrees.
 class Transform {
+    // First: a position read starts here, so it stays in one cache line with the owner's parent.
+    GameObject* owner_ = nullptr;
+
   public:
     Vec3 localPosition{};
     Vec3 localScale = Vec3::One();
@@ -36,7 +39,6 @@ class Transform {
   private:
     friend class GameObject;
     friend class Engine;
-    GameObject* owner_ = nullptr;
 };
 
 class Component : public Object {
@@ -131,6 +133,13 @@ constexpr unsigned HookMaskOf() {
     }
 
 class GameObject : public Object {
+    // First, with the transform after them: what every frame reads of an object (is it active,
+    // where is it) shares the object's first cache line.
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+    GameObject* parent_ = nullptr;
+
   public:
     ~GameObject() override;
 
@@ -206,10 +215,6 @@ class GameObject : public Object {
     void UpdateActiveInHierarchy(bool parentActive);
 
     std::string name_;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
-    bool destroyPending_ = false;
-    GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     Engine* engine_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;

@@ -109,7 +109,7 @@ void NavMeshAgent::Serialize(Archive& a) {
     if (a.Loading()) {
         bool stopped = stopped_;
         a("isStopped", stopped);
-        stopped_ = stopped;
+        if (stopped != stopped_) SetIsStopped(stopped);
     } else {
         a("isStopped", stopped_);
         bool pending = PathPending(), has = HasPath();
@@ -213,6 +213,11 @@ Vec3 NavMeshAgent::Destination() const {
 }
 
 void NavMeshAgent::SetIsStopped(bool stopped) {
+    // Fighters in a fight stop every frame: a live agent that already agrees is left alone
+    // (the world's flag only changes through here, and a new agent takes stopped_ on joining).
+    if (stopped == stopped_ && id_ && service_ && generation_ == service_->Generation() &&
+        service_->world_)
+        return;
     stopped_ = stopped;
     if (NavWorld* w = Ensure()) {
         if (stopped)

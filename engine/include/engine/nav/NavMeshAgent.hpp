@@ -115,7 +115,6 @@ class NavMeshAgent : public Component {
     void SyncFromTransform();
     void SyncToTransform();
 
-    NavAgentParams params_;
     NavigationService* service_ = nullptr;
     NavAgentId id_;
     uint64_t generation_ = 0;
@@ -125,6 +124,7 @@ class NavMeshAgent : public Component {
     Vec2 written_{};  // where the agent last put its object
     bool writtenValid_ = false;
     std::size_t index_ = SIZE_MAX;  // in the service's list
+    NavAgentParams params_;         // after what every frame reads
 };
 
 void RegisterNavigationComponents(ComponentRegistry& registry);
