@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -414,6 +415,55 @@ TEST_F(NavTest, AgentsKeepApartUnlessAvoidanceIsOff) {
         world->RemoveAgent(a);
         world->RemoveAgent(b);
     }
+}
+
+// The grid meets each touching pair once; every agent must still get exactly the push of the
+// plain all-pairs rule: half of each overlap per side, along the line between centres, scaled by
+// the gain and capped at half the radius; coincident ones split along x by index.
+TEST_F(NavTest, PushesThroughTheGridMatchTheAllPairsRule) {
+    constexpr float kGain = 0.5f;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> x(1.5f, 7.5f), y(1.5f, 8.5f), r(0.2f, 0.6f);
+    struct Body {
+        NavAgentId id;
+        Vec2 p;
+        float r;
+    };
+    std::vector<Body> bodies;
+    for (int i = 0; i < 90; ++i) {
+        NavAgentParams params;
+        params.radius = r(rng);
+        // A few share a spot with the one before.
+        const Vec2 at = i % 15 == 14 ? bodies.back().p : Vec2{x(rng), y(rng)};
+        const NavAgentId id = world->AddAgent(at, params);
+        ASSERT_TRUE(id);
+        bodies.push_back({id, world->Position(id), params.radius});
+    }
+    world->Update(kDt);
+    int pushed = 0;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        Vec2 sum{0, 0};
+        for (std::size_t j = 0; j < bodies.size(); ++j) {
+            if (i == j) continue;
+            const Vec2 d = bodies[i].p - bodies[j].p;
+            const float reach = bodies[i].r + bodies[j].r;
+            const float len = d.Length();
+            if (len >= reach) continue;
+            if (len > 1e-4f)
+                sum = sum + d * (0.5f * (reach - len) / len);
+            else
+                sum.x += (bodies[i].id.index < bodies[j].id.index ? 0.5f : -0.5f) * reach;
+        }
+        const float len = sum.Length();
+        const float cap = 0.5f * bodies[i].r;
+        const Vec2 expected =
+            len == 0 ? Vec2{0, 0} : sum * (kGain * (len * kGain > cap ? cap / (len * kGain) : 1));
+        const Vec2 moved = world->Position(bodies[i].id) - bodies[i].p;
+        EXPECT_NEAR(moved.x, expected.x, 1e-4f) << i;
+        EXPECT_NEAR(moved.y, expected.y, 1e-4f) << i;
+        pushed += len > 0;
+    }
+    EXPECT_GT(pushed, 30) << "a crowd this dense must overlap";
 }
 
 TEST_F(NavTest, ACrowdSqueezesThroughTheGapAndEveryoneArrives) {

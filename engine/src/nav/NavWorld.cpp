@@ -118,6 +118,7 @@ struct NavWorld::Impl {
     std::vector<int> bodyCell;
     std::vector<int> sortedCell;  // the cell of each entry of bodies
     std::vector<Push> pushes;     // by agent slot
+    std::vector<Push> sums;       // by body, while the pairs are met
     std::vector<int> cellFill;
 
     ~Impl() { dtFreeNavMeshQuery(query); }
@@ -311,45 +312,57 @@ struct NavWorld::Impl {
             sortedCell[slot] = bodyCell[b];
         }
 
-        // By body in cell order, so empty cells cost nothing here.
+        // Each touching pair once: a body meets the later bodies of its own cell and every body
+        // of the four cells ahead of it (right, and the row above), and both get their share.
+        sums.assign(unsorted.size(), Push{});
+        auto meet = [&](int k, int m) {
+            const PushBody& a = bodies[static_cast<std::size_t>(k)];
+            const PushBody& b = bodies[static_cast<std::size_t>(m)];
+            const float dx = a.x - b.x, dz = a.z - b.z;
+            const float reach = a.r + b.r;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 >= reach * reach) return;
+            // A walker gives way to one at rest, which is never shoved along.
+            const float shareA = a.walks == b.walks ? 0.5f : (a.walks ? 1.0f : 0.0f);
+            const float shareB = a.walks == b.walks ? 0.5f : (b.walks ? 1.0f : 0.0f);
+            Push& pa = sums[static_cast<std::size_t>(k)];
+            Push& pb = sums[static_cast<std::size_t>(m)];
+            const float d = std::sqrt(d2);
+            if (d > 1e-4f) {
+                const float g = (reach - d) / d;
+                pa.x += dx * shareA * g;
+                pa.z += dz * shareA * g;
+                pb.x -= dx * shareB * g;
+                pb.z -= dz * shareB * g;
+            } else {  // on top of each other: split along x, by index
+                const bool aFirst = a.agent < b.agent;
+                pa.x += (aFirst ? shareA : -shareA) * reach;
+                pb.x += (aFirst ? -shareB : shareB) * reach;
+            }
+        };
         for (int k = 0; k < count; ++k) {
             const int c = sortedCell[static_cast<std::size_t>(k)];
             const int cx = c % nx, cz = c / nx;
-            const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, nx - 1);
-            const int z0 = std::max(cz - 1, 0), z1 = std::min(cz + 1, nz - 1);
-            {
-                const PushBody& a = bodies[static_cast<std::size_t>(k)];
-                float px = 0, pz = 0;
-                for (int z = z0; z <= z1; ++z) {
-                    // Cells x0..x1 of one row are contiguous in the sorted array.
-                    const int from = cellStart[z * nx + x0], to = cellStart[z * nx + x1 + 1];
-                    for (int m = from; m < to; ++m) {
-                        if (m == k) continue;
-                        const PushBody& b = bodies[static_cast<std::size_t>(m)];
-                        const float dx = a.x - b.x, dz = a.z - b.z;
-                        const float reach = a.r + b.r;
-                        const float d2 = dx * dx + dz * dz;
-                        if (d2 >= reach * reach) continue;
-                        // A walker gives way to one at rest, which is never shoved along.
-                        const float share = a.walks == b.walks ? 0.5f : (a.walks ? 1.0f : 0.0f);
-                        if (share == 0) continue;
-                        const float d = std::sqrt(d2);
-                        if (d > 1e-4f) {
-                            const float f = share * (reach - d) / d;
-                            px += dx * f;
-                            pz += dz * f;
-                        } else {  // on top of each other: split along x, by index
-                            px += (a.agent < b.agent ? share : -share) * reach;
-                        }
-                    }
-                }
-                if (px == 0 && pz == 0) continue;
-                const float len = std::sqrt(px * px + pz * pz);
-                const float cap = 0.5f * a.r;
-                const float scale =
-                    kPushGain * (len * kPushGain > cap ? cap / (len * kPushGain) : 1.0f);
-                pushes[a.agent] = {px * scale, pz * scale};
+            for (int m = k + 1; m < cellStart[c + 1]; ++m) meet(k, m);
+            if (cx + 1 < nx)
+                for (int m = cellStart[c + 1]; m < cellStart[c + 2]; ++m) meet(k, m);
+            if (cz + 1 < nz) {
+                // Cells cx-1..cx+1 of the row above are contiguous in the sorted array.
+                const int row = (cz + 1) * nx;
+                const int from = cellStart[row + std::max(cx - 1, 0)];
+                const int to = cellStart[row + std::min(cx + 1, nx - 1) + 1];
+                for (int m = from; m < to; ++m) meet(k, m);
             }
+        }
+        for (int k = 0; k < count; ++k) {
+            const PushBody& a = bodies[static_cast<std::size_t>(k)];
+            const Push p = sums[static_cast<std::size_t>(k)];
+            if (p.x == 0 && p.z == 0) continue;
+            const float len = std::sqrt(p.x * p.x + p.z * p.z);
+            const float cap = 0.5f * a.r;
+            const float scale =
+                kPushGain * (len * kPushGain > cap ? cap / (len * kPushGain) : 1.0f);
+            pushes[a.agent] = {p.x * scale, p.z * scale};
         }
     }
 
