@@ -551,7 +551,7 @@ void Engine::RunTimedRoutines(WaitKind kind) {
         heap.pop_back();
     }
     std::sort(due.begin(), due.end(), ById<Timed, Timed>);
-    auto& deferred = routineDeferred_;
+    auto& deferred = timedDeferred_;
     deferred.clear();
     for (const Timed& d : due) {
         RoutineEntry* e = d.entry;
@@ -562,14 +562,14 @@ void Engine::RunTimedRoutines(WaitKind kind) {
         }
         // Ran this frame already (started in it, say): it wakes from the next frame on.
         if (e->running || e->lastFrame == time.frameCount) {
-            deferred.push_back({d.id, e});
+            deferred.push_back(d);
             continue;
         }
         e->listed = false;
         Resume(*e);
     }
-    for (const Waiting& w : deferred) {
-        heap.push_back({w.entry->wakeAt, w.id, w.entry});
+    for (const Timed& d : deferred) {
+        heap.push_back(d);
         std::push_heap(heap.begin(), heap.end(), WakesLater<Timed, Timed>);
     }
     // Stopped sleepers would otherwise stay until their wake time, however far off.

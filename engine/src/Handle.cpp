@@ -44,9 +44,14 @@ uint32_t Lives::Acquire() {
     return slot;
 }
 
-void Lives::Release(uint32_t slot) {
+void Lives::Release(uint32_t slot, bool hasToken) {
     Registry& r = Reg();
     std::lock_guard lock(r.mutex);
+    if (hasToken)
+        if (auto it = r.tokens.find(slot); it != r.tokens.end()) {
+            it->second->alive = false;
+            r.tokens.erase(it);
+        }
     std::atomic<uint32_t>& g = chunks_[slot >> kChunkBits].load()[slot & (kChunkSize - 1)];
     uint32_t next = g.load(std::memory_order_relaxed) + 1;
     if (next == 0) next = 1;  // zero is the generation of an empty handle
@@ -63,15 +68,7 @@ std::shared_ptr<LifeToken> Lives::Token(uint32_t slot) {
 }
 
 Object::~Object() {
-    if (hasToken_) {
-        Registry& r = Reg();
-        std::lock_guard lock(r.mutex);
-        if (auto it = r.tokens.find(lifeSlot_); it != r.tokens.end()) {
-            it->second->alive = false;
-            r.tokens.erase(it);
-        }
-    }
-    Lives::Release(lifeSlot_);
+    Lives::Release(lifeSlot_, hasToken_);
 }
 
 std::shared_ptr<LifeToken> Object::Life() const {

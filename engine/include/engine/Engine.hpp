@@ -253,8 +253,8 @@ class Engine {
     bool waitingUnsorted_[7] = {};
     std::vector<Timed> timed_[2];
     size_t timedStopped_[2] = {0, 0};  // stopped entries still in each heap
-    std::vector<Waiting> routineBatch_, routineDeferred_;
-    std::vector<Timed> timedBatch_;
+    std::vector<Waiting> routineBatch_;
+    std::vector<Timed> timedBatch_, timedDeferred_;
     size_t endedRoutines_ = 0;  // stopped entries not yet collected
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     std::vector<Handle<GameObject>> destroyQueue_;

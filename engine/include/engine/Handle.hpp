@@ -25,7 +25,8 @@ class Lives {
     static constexpr uint32_t kMaxChunks = 1u << 16;
 
     static uint32_t Acquire();
-    static void Release(uint32_t slot);
+    // Also kills the slot's shared token, when one was made.
+    static void Release(uint32_t slot, bool hasToken);
     static uint32_t Generation(uint32_t slot) {
         const std::atomic<uint32_t>* chunk =
             chunks_[slot >> kChunkBits].load(std::memory_order_acquire);

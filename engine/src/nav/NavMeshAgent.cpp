@@ -98,6 +98,12 @@ void NavigationService::OnUpdate() {
 
 // ---- agent ---------------------------------------------------------------------------------
 
+namespace {
+NavWorld* Live(NavigationService* s, uint64_t generation) {
+    return s && s->Generation() == generation ? s->World() : nullptr;
+}
+}  // namespace
+
 void NavMeshAgent::Serialize(Archive& a) {
     a("speed", params_.speed);
     a("acceleration", params_.acceleration);
@@ -215,9 +221,7 @@ Vec3 NavMeshAgent::Destination() const {
 void NavMeshAgent::SetIsStopped(bool stopped) {
     // Fighters in a fight stop every frame: a live agent that already agrees is left alone
     // (the world's flag only changes through here, and a new agent takes stopped_ on joining).
-    if (stopped == stopped_ && id_ && service_ && generation_ == service_->Generation() &&
-        service_->world_)
-        return;
+    if (stopped == stopped_ && id_ && Live(service_, generation_)) return;
     stopped_ = stopped;
     if (NavWorld* w = Ensure()) {
         if (stopped)
@@ -246,12 +250,6 @@ bool NavMeshAgent::Warp(Vec3 position) {
     writtenValid_ = true;
     return ok;
 }
-
-namespace {
-NavWorld* Live(NavigationService* s, uint64_t generation) {
-    return s && s->Generation() == generation ? s->World() : nullptr;
-}
-}  // namespace
 
 Vec3 NavMeshAgent::Velocity() const {
     NavWorld* w = Live(service_, generation_);
