@@ -507,5 +507,45 @@ TEST_F(NavTest, WarpMovesOntoTheMeshAndDropsThePath) {
     EXPECT_FALSE(world->AddAgent({std::nanf(""), 0}));
 }
 
+// A chaser asks for a standing target's spot every frame; asking again must neither re-plan nor
+// be ignored once the goal was dropped.
+TEST_F(NavTest, TheSamePointAskedAgainKeepsThePathUntilTheGoalIsDropped) {
+    const Vec2 goal{18, 9};
+    struct Case {
+        const char* name;
+        void (*drop)(NavWorld&, NavAgentId);
+    };
+    const Case cases[] = {
+        {"kept", [](NavWorld&, NavAgentId) {}},
+        {"reset", [](NavWorld& w, NavAgentId id) { w.ResetPath(id); }},
+        {"warp",
+         [](NavWorld& w, NavAgentId id) {
+             ASSERT_TRUE(w.Warp(id, {4, 8}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NavAgentId id = world->AddAgent({2, 2});
+        ASSERT_TRUE(world->SetDestination(id, goal));
+        for (int f = 0; f < 30; ++f) world->Update(kDt);
+        ASSERT_TRUE(world->HasPath(id));
+        c.drop(*world, id);
+        const bool dropped = !world->HasPath(id);
+        ASSERT_TRUE(world->SetDestination(id, goal));
+        EXPECT_EQ(world->PathPending(id), dropped);
+        world->Update(kDt);
+        EXPECT_LT(Dist(world->Destination(id), goal), 1e-3f);
+        // Asked every frame from here on, as a chaser does.
+        float t = 0;
+        for (; t < 20 && !world->HasArrived(id); t += kDt) {
+            ASSERT_TRUE(world->SetDestination(id, goal));
+            world->Update(kDt);
+        }
+        EXPECT_TRUE(world->HasArrived(id));
+        EXPECT_LT(Dist(world->Position(id), goal), 0.5f);
+        world->RemoveAgent(id);
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -45,8 +45,7 @@ void NavigationService::SetWorldSettings(const NavWorldSettings& settings) {
     dirty_ = true;
 }
 
-NavWorld* NavigationService::World() {
-    if (!dirty_) return world_.get();
+NavWorld* NavigationService::Rebuild() {
     dirty_ = false;
     world_.reset();
     ++generation_;

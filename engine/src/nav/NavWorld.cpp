@@ -65,6 +65,10 @@ struct Agent {
     float goal[3] = {0, 0, 0};  // the asked-for point, moved onto the mesh
     dtPolyRef goalRef = 0;
     float destination[3] = {0, 0, 0};  // goal, or the nearest reachable point to it
+    // The last point asked for, while the goal is still what that ask made it: a chaser asks for
+    // a standing target's spot every frame.
+    float asked[2] = {0, 0};
+    bool askedValid = false;
     bool hasPath = false;
     bool stopped = false;
     bool arrived = false;
@@ -120,6 +124,9 @@ struct NavWorld::Impl {
     std::vector<Push> pushes;     // by agent slot
     std::vector<Push> sums;       // by body, while the pairs are met
     std::vector<int> cellFill;
+    mutable std::vector<float> cornerVerts;
+    mutable std::vector<unsigned char> cornerFlags;
+    mutable std::vector<dtPolyRef> cornerRefs;
 
     ~Impl() { dtFreeNavMeshQuery(query); }
 
@@ -241,9 +248,13 @@ struct NavWorld::Impl {
     std::vector<Vec2> Corners(const Agent& a) const {
         const int npath = a.corridor.PathCount();
         const int max = npath + 2;
-        std::vector<float> verts(static_cast<std::size_t>(max) * 3);
-        std::vector<unsigned char> flags(static_cast<std::size_t>(max));
-        std::vector<dtPolyRef> refs(static_cast<std::size_t>(max));
+        // Scratch kept between calls: the route display asks every frame.
+        std::vector<float>& verts = cornerVerts;
+        std::vector<unsigned char>& flags = cornerFlags;
+        std::vector<dtPolyRef>& refs = cornerRefs;
+        verts.resize(static_cast<std::size_t>(max) * 3);
+        flags.resize(static_cast<std::size_t>(max));
+        refs.resize(static_cast<std::size_t>(max));
         int n = 0;
         query->findStraightPath(a.corridor.Pos(), a.corridor.Target(), a.corridor.Path(), npath,
                                 verts.data(), flags.data(), refs.data(), &n, max);
@@ -509,6 +520,9 @@ bool NavWorld::SetDestination(NavAgentId id, Vec2 point) {
     Impl& w = *impl_;
     Agent* a = w.Get(id);
     if (!a) return false;
+    if (a->askedValid && a->asked[0] == point.x && a->asked[1] == point.y &&
+        (a->hasPath || a->requested))
+        return true;
     dtPolyRef ref = 0;
     float goal[3] = {point.x, a->goal[1], point.y};
     // A point inside the previous goal's polygon is on the mesh already.
@@ -516,6 +530,9 @@ bool NavWorld::SetDestination(NavAgentId id, Vec2 point) {
         ref = a->goalRef;
     else if (!w.Nearest(point, ref, goal))
         return false;
+    a->asked[0] = point.x;
+    a->asked[1] = point.y;
+    a->askedValid = Finite(point);
     if ((a->hasPath || a->requested) && dtVdist2DSqr(goal, a->goal) < kSameGoalSq) return true;
     dtVcopy(a->goal, goal);
     a->goalRef = ref;
@@ -540,7 +557,7 @@ void NavWorld::ResetPath(NavAgentId id) {
     float pos[3];
     dtVcopy(pos, a->corridor.Pos());
     a->corridor.Reset(a->corridor.FirstPoly(), pos);
-    a->hasPath = a->arrived = a->legOnly = false;
+    a->hasPath = a->arrived = a->legOnly = a->askedValid = false;
     dtVcopy(a->goal, pos);
     dtVcopy(a->destination, pos);
     dtVset(a->vel, 0, 0, 0);
@@ -576,7 +593,7 @@ bool NavWorld::Warp(NavAgentId id, Vec2 position) {
     if (!w.Nearest(position, ref, pos)) return false;
     w.ClearRequest(*a);
     a->corridor.Reset(ref, pos);
-    a->hasPath = a->arrived = a->legOnly = false;
+    a->hasPath = a->arrived = a->legOnly = a->askedValid = false;
     dtVcopy(a->goal, pos);
     dtVcopy(a->destination, pos);
     dtVset(a->vel, 0, 0, 0);

@@ -31,7 +31,7 @@ class NavigationService : public Service {
     void SetWorldSettings(const NavWorldSettings& settings);
 
     // Null without a walkable area or when the mesh cannot be built (logged once per change).
-    NavWorld* World();
+    NavWorld* World() { return dirty_ ? Rebuild() : world_.get(); }
     // Bumped by every rebuild; ids of an older world mean nothing in a newer one.
     uint64_t Generation() const { return generation_; }
     const std::string& LastError() const { return error_; }
@@ -46,6 +46,7 @@ class NavigationService : public Service {
         std::vector<Vec2> outline;
         bool obstacle;
     };
+    NavWorld* Rebuild();
     void Add(NavMeshAgent& agent);
     void Remove(NavMeshAgent& agent);
 
