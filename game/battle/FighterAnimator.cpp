@@ -38,32 +38,35 @@ template <class O, class A, class M>
 void FighterAnimator<O, A, M>::Start() {
     if (auto* skeleton = _skeletonAnimation.Get())
         _skeletonEvents = skeleton->state.event.Subscribe(
-            [this](const std::string& name) { OnSkeletonEvent(name); });
+            [this](const std::string& name) { RunEffect(name, true); });
     if (auto* unit = _unit.Get()) _died = unit->Died.Subscribe([this](O* c) { PlayDeath(c); });
 }
 
 template <class O, class A, class M>
-void FighterAnimator<O, A, M>::OnSkeletonEvent(const std::string& name) {
-    if (name == "destroy")
-        DeathEffect();
-    else if (name == "shot")
-        AttackEffect();
-    else if (name == "spawn")
-        SpawnEffect();
+bool FighterAnimator<O, A, M>::RunEffect(const std::string& name, bool fromSkeleton) {
+    // The skeleton's clip events and the state machine's callbacks name the same three effects.
+    struct Effect {
+        const char* skeletonEvent;
+        const char* animationEvent;
+        void (FighterAnimator::*run)();
+    };
+    static constexpr Effect kEffects[] = {
+        {"destroy", "DeathEffect", &FighterAnimator::DeathEffect},
+        {"shot", "AttackEffect", &FighterAnimator::AttackEffect},
+        {"spawn", "SpawnEffect", &FighterAnimator::SpawnEffect},
+    };
+    for (const Effect& e : kEffects)
+        if (name == (fromSkeleton ? e.skeletonEvent : e.animationEvent)) {
+            (this->*e.run)();
+            return true;
+        }
+    return false;
 }
 
 template <class O, class A, class M>
 bool FighterAnimator<O, A, M>::OnAnimationEvent(const std::string& name,
                                                 const engine::AnimationEventArg&) {
-    if (name == "DeathEffect")
-        DeathEffect();
-    else if (name == "AttackEffect")
-        AttackEffect();
-    else if (name == "SpawnEffect")
-        SpawnEffect();
-    else
-        return false;
-    return true;
+    return RunEffect(name, false);
 }
 
 template <class O, class A, class M>

@@ -37,7 +37,8 @@ class FighterAnimator : public engine::Component, public engine::IAnimationEvent
     engine::Handle<Owner> _unit;
 
   private:
-    void OnSkeletonEvent(const std::string& name);
+    // Runs the effect the skeleton's or the state machine's event of that name stands for.
+    bool RunEffect(const std::string& name, bool fromSkeleton);
 
     engine::Handle<engine::Animator> _animator;
     engine::Handle<engine::SkeletonAnimation> _skeletonAnimation;
