@@ -167,4 +167,25 @@ TEST_F(PlayerUnitsTest, UnitDestroyedMidSwingLeavesNoDanglingCalls) {
     EXPECT_TRUE(field.manager->Units().empty());
 }
 
+// The state machine's callbacks name the same effects as the skeleton's clip events.
+TEST_F(PlayerUnitsTest, StateMachineCallbacksRunTheirEffects) {
+    Enemie* target = Dummy({0.3f, 0, 0});
+    Character* unit = field.SpawnUnit("templates/MeleeUnit", {0, 0, 0}, 5, 100, 2);
+    ASSERT_TRUE(unit);
+    engine->RunFor(1);  // out of its spawn, the target found
+    auto* animator = unit->gameObject().GetComponentInChildren<UnitAnimator>(true);
+    ASSERT_TRUE(animator);
+    // Within reach whatever the pushes did meanwhile.
+    target->transform().SetPosition(unit->transform().Position() + Vec3{0.3f, 0, 0});
+    const int gold = Gold();
+    const double health = target->CurrentHealth();
+    EXPECT_FALSE(animator->OnAnimationEvent("shot", {})) << "a clip event, not a callback";
+    EXPECT_EQ(Gold(), gold);
+    EXPECT_TRUE(animator->OnAnimationEvent("AttackEffect", {}));
+    EXPECT_EQ(Gold(), gold + 2);
+    EXPECT_DOUBLE_EQ(target->CurrentHealth(), health - 5);
+    EXPECT_TRUE(animator->OnAnimationEvent("SpawnEffect", {}));
+    EXPECT_TRUE(animator->OnAnimationEvent("DeathEffect", {}));
+}
+
 }  // namespace
