@@ -100,7 +100,9 @@ constexpr bool kPooled = true;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 2048;  // bigger objects are rare: the heap takes them
 constexpr std::size_t kChunk = std::size_t(2) << 20;
+constexpr std::size_t kSlab = std::size_t(16) << 10;
 constexpr std::size_t kLine = 64;
+constexpr std::size_t kClasses = kLargest / kGrain + 1;
 
 // Objects of two lines or more start on a line, so the fields every frame reads (placed first)
 // cost one line, not two.
@@ -113,11 +115,16 @@ struct FreeNode {
     FreeNode* next;
 };
 
+// Each size class fills slabs of its own. A component type is one size class and a frame's
+// passes walk one type after another, so each pass reads its components in a row (which the
+// prefetcher follows) instead of hopping a whole fighter's worth of memory per step.
 struct Pool {
     std::mutex mutex;
-    FreeNode* free[kLargest / kGrain + 1] = {};
-    char* cursor = nullptr;
-    char* end = nullptr;
+    FreeNode* free[kClasses] = {};
+    char* cursor[kClasses] = {};
+    char* end[kClasses] = {};
+    char* chunkCursor = nullptr;
+    char* chunkEnd = nullptr;
 };
 
 Pool& ThePool() {
@@ -150,15 +157,19 @@ void* Object::operator new(std::size_t size) {
         pool.free[cls] = node->next;
         return node;
     }
-    if (bytes % kLine == 0)
-        pool.cursor = reinterpret_cast<char*>(
-            (reinterpret_cast<std::uintptr_t>(pool.cursor) + kLine - 1) & ~(kLine - 1));
-    if (pool.cursor > pool.end || std::size_t(pool.end - pool.cursor) < bytes) {
-        pool.cursor = NewChunk();
-        pool.end = pool.cursor + kChunk;
+    if (std::size_t(pool.end[cls] - pool.cursor[cls]) < bytes) {
+        // Slabs start on a line, and sizes of a line or more are whole lines, so such objects
+        // stay line-aligned.
+        if (std::size_t(pool.chunkEnd - pool.chunkCursor) < kSlab) {
+            pool.chunkCursor = NewChunk();
+            pool.chunkEnd = pool.chunkCursor + kChunk;
+        }
+        pool.cursor[cls] = pool.chunkCursor;
+        pool.end[cls] = pool.chunkCursor + kSlab;
+        pool.chunkCursor += kSlab;
     }
-    void* p = pool.cursor;
-    pool.cursor += bytes;
+    void* p = pool.cursor[cls];
+    pool.cursor[cls] += bytes;
     return p;
 }
 

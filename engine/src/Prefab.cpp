@@ -66,14 +66,18 @@ class TreeResolver : public ReferenceResolver {
 using Fixups = std::vector<std::function<void(const ReferenceResolver&)>>;
 
 GameObject& BuildNode(Engine& engine, Scene& scene, GameObject* parent, const Json& node,
-                      const std::string& file, Fixups& fixups, GameObject** created = nullptr) {
+                      const std::string& file, Fixups& fixups, GameObject** created = nullptr,
+                      const Vec3* position = nullptr) {
     const std::string name = NodeName(node);
     GameObject& g = parent ? engine.CreateObject(name, parent) : engine.CreateObjectIn(scene, name);
     if (created) *created = &g;
     Archive a = Archive::ForLoad(node, file, name, &fixups);
     bool active = true;
     a("active", active);
-    a("position", g.transform.localPosition);
+    if (position)
+        g.transform.localPosition = *position;
+    else
+        a("position", g.transform.localPosition);
     a("scale", g.transform.localScale);
     a("rotation", g.transform.localRotationZ);
     if (auto it = node.find("components"); it != node.end()) {
@@ -141,13 +145,14 @@ Json Prefab::Expand(Engine& engine, const Json& node, const std::string& file, i
 }
 
 GameObject& Prefab::Build(Engine& engine, Scene& scene, GameObject* parent, const Json& node,
-                          const std::string& file) {
+                          const std::string& file, std::optional<Vec3> position) {
     Fixups fixups;
     // Wake nothing until the whole tree exists and its references are set.
     engine.wakeSuspended_++;
     GameObject* root = nullptr;
     try {
-        BuildNode(engine, scene, parent, node, file, fixups, &root);
+        BuildNode(engine, scene, parent, node, file, fixups, &root,
+                  position ? &*position : nullptr);
         TreeResolver resolver(engine, scene, root);
         for (auto& f : fixups) f(resolver);
     } catch (...) {
@@ -222,11 +227,10 @@ GameObject& Prefab::Instantiate(Engine& engine, const std::string& templatePath,
         kept = &engine.resources.KeepExpandedTemplate(templatePath,
                                                       Expand(engine, node, templatePath + ".json"));
     }
-    Json expanded = *kept;
-    if (position) expanded["position"] = Json::array({position->x, position->y, position->z});
     Scene* scene = parent ? parent->scene() : engine.scenes.activeScene();
     if (!scene) scene = &engine.scenes.CreateScene("Untitled");
-    return Build(engine, *scene, parent, expanded, templatePath + ".json");
+    // Built from the kept node itself: copying it for the position costs more than the build.
+    return Build(engine, *scene, parent, *kept, templatePath + ".json", position);
 }
 
 Json Prefab::SaveComponent(Component& component, const GameObject* root) {

@@ -447,6 +447,27 @@ TEST_F(AnimatorTest, BigFrameIsSplitAtExitTimesAcrossSeveralStates) {
     EXPECT_NEAR(a.NormalizedTime(), 0.2f, 1e-5f) << "C got exactly the time left over";
 }
 
+// Quiet frames wait for the nearest exit time still ahead. Replaying a state takes its time
+// back, so a gate already passed is ahead again and must still be met.
+TEST_F(AnimatorTest, AReplayedStateMeetsItsExitTimeAgain) {
+    Write("animations/Hold.json", R"({
+      "parameters": [{"name": "Go", "type": "bool"}],
+      "clips": {"Wait": {"duration": 1}},
+      "states": [{"name": "Hold", "clip": "Wait", "transitions": [
+                   {"to": "Done", "exitTime": 0.5, "conditions": [{"parameter": "Go", "equals": true}]}]},
+                 {"name": "Done"}]})");
+    Animator& a = Make("animations/Hold");
+    Entered(a);
+    for (int i = 0; i < 6; ++i) engine.Frame(0.125f);  // past the gate, with Go still off
+    ASSERT_EQ(a.CurrentState(), "Hold");
+    a.Play("Hold");
+    a.SetBool("Go", true);
+    for (int i = 0; i < 3; ++i) engine.Frame(0.125f);
+    EXPECT_EQ(entered, (std::vector<std::string>{"Hold", "Hold"})) << "left before the gate";
+    engine.Frame(0.125f);
+    EXPECT_EQ(entered, (std::vector<std::string>{"Hold", "Hold", "Done"}));
+}
+
 TEST_F(AnimatorTest, BlendKeepsTheSourcePlayingForTheTransitionDuration) {
     Write("animations/Blend.json", R"({
       "parameters": [{"name": "Go", "type": "trigger"}],

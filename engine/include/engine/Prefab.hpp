@@ -23,8 +23,9 @@ class Prefab {
     static Json Expand(Engine& engine, const Json& node, const std::string& file, int depth = 0);
 
     // Builds under `parent`, or as a root of `scene`; wakes the tree unless a scene is loading.
+    // A position given replaces the root node's own.
     static GameObject& Build(Engine& engine, Scene& scene, GameObject* parent, const Json& node,
-                             const std::string& file);
+                             const std::string& file, std::optional<Vec3> position = std::nullopt);
     // Several roots of one scene whose references may point at each other.
     static void BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& nodes,
                            const std::string& file);

@@ -96,6 +96,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         }
     }
     controller_ = std::move(controller);
+    nextGate_ = {};
     controllerPath_.clear();
     behaviours_ = std::move(built);
     ResetToDefault();
@@ -279,18 +280,28 @@ const AnimatorTransition* Animator::FindTransition() const {
 }
 
 double Animator::TimeToNextExitGate() const {
-    double best = std::numeric_limits<double>::infinity();
+    constexpr double kNone = std::numeric_limits<double>::infinity();
     const auto& state = controller_->states[size_t(current_.state)];
     const double d = state.clip->duration;
     const double rate = std::max(0.0f, state.speed);
-    if (d <= 0 || rate <= 0) return best;
-    auto consider = [&](const AnimatorTransition& t) {
-        if (!t.exitTime || ExitGateOpen(current_, *t.exitTime)) return;
-        best = std::min(best, (double(*t.exitTime) * d - current_.time) / rate);
-    };
-    for (const auto& t : controller_->anyState) consider(t);
-    for (const auto& t : state.transitions) consider(t);
-    return best;
+    if (d <= 0 || rate <= 0) return kNone;
+    NextGate& n = nextGate_;
+    if (n.controller != controller_.get() || n.state != current_.state || current_.time < n.from ||
+        current_.time >= n.opens) {
+        n = {controller_.get(), current_.state, current_.time, kNone, kNone};
+        auto consider = [&](const AnimatorTransition& t) {
+            if (!t.exitTime || ExitGateOpen(current_, *t.exitTime)) return;
+            const double gate = double(*t.exitTime) * d;
+            if (gate < n.gate) {
+                n.gate = gate;
+                n.opens = gate - kGateSlack * std::max(1.0, gate);  // as ExitGateOpen tests it
+            }
+        };
+        for (const auto& t : controller_->anyState) consider(t);
+        for (const auto& t : state.transitions) consider(t);
+    }
+    // The nearest gate gives the smallest wait: the subtraction and division keep the order.
+    return n.gate == kNone ? kNone : (n.gate - current_.time) / rate;
 }
 
 bool Animator::RunExit(int state) {
