@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -407,6 +408,41 @@ TEST_F(PlayerPrefsTest, SaveMovesCommittedWritesIntoTheMainFile) {
     }
     fs::copy_file(file_, copy);
     EXPECT_EQ(Open(copy)->GetInt("gem"), 7);
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
+}
+
+// Stores written before small pages were the default keep their page size and work as before.
+TEST_F(PlayerPrefsTest, AStoreWithLargerPagesOpensAndTakesWrites) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA page_size=4096; PRAGMA journal_mode=WAL;"
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL,"
+                               "kind TEXT NOT NULL CHECK(kind IN ('int','float','string')),"
+                               "value) WITHOUT ROWID;"
+                               "INSERT INTO prefs VALUES('gold', 'int', 42);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    auto pageSize = [&] {
+        const std::string header = ReadAll(file_).substr(0, 18);
+        return (unsigned(uint8_t(header[16])) << 8) | unsigned(uint8_t(header[17]));
+    };
+    ASSERT_EQ(pageSize(), 4096u);
+    {
+        auto prefs = Open();
+        EXPECT_EQ(prefs->GetInt("gold"), 42);
+        prefs->SetInt("gold", 43);
+        prefs->SetString("name", std::string(3000, 'x'));  // bigger than a small page
+        prefs->Save();
+    }
+    auto again = Open();
+    EXPECT_EQ(again->GetInt("gold"), 43);
+    EXPECT_EQ(again->GetString("name"), std::string(3000, 'x'));
+    EXPECT_EQ(pageSize(), 4096u);
     EXPECT_THAT(errors_, ::testing::IsEmpty());
 }
 

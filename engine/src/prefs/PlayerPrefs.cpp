@@ -185,6 +185,11 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     // WAL: a commit is one append to the log that a killed process cannot tear, and
     // synchronous=NORMAL leaves the fsync to checkpoints (Save), so a write costs no disk flush.
     // Where WAL is not available SQLite keeps its rollback journal, which is as safe, only slower.
+    // A new file gets small pages: a write appends one whole page to the log, and the store
+    // holds a few dozen short rows. Files made with another size keep theirs.
+    if (newFile &&
+        sqlite3_exec(db_, "PRAGMA page_size=1024", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure();
     if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, syncEveryWrite_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
