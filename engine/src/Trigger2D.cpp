@@ -53,9 +53,7 @@ bool PolygonPolygon(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
     return false;
 }
 
-struct Bounds {
-    float minX, minY, maxX, maxY;
-};
+using Bounds = Physics2DService::Bounds;
 
 Bounds BoundsOf(const Collider2D& c, const std::vector<Vec2>& pts) {
     if (pts.empty()) {
@@ -122,23 +120,26 @@ float Collider2D::WorldRadius() const {
 }
 
 std::vector<Vec2> Collider2D::WorldPoints() const {
-    std::vector<Vec2> local;
-    if (shape == Shape::Box) {
-        const float hx = size.x / 2, hy = size.y / 2;
-        local = {{offset.x - hx, offset.y - hy},
-                 {offset.x + hx, offset.y - hy},
-                 {offset.x + hx, offset.y + hy},
-                 {offset.x - hx, offset.y + hy}};
-    } else if (shape == Shape::Polygon) {
-        for (Vec2 p : points) local.push_back(p + offset);
-    }
     std::vector<Vec2> out;
-    out.reserve(local.size());
-    for (Vec2 p : local) {
+    WorldPoints(out);
+    return out;
+}
+
+void Collider2D::WorldPoints(std::vector<Vec2>& out) const {
+    out.clear();
+    auto add = [&](Vec2 p) {
         const Vec3 w = transform().TransformPoint({p.x, p.y, 0});
         out.push_back({w.x, w.y});
+    };
+    if (shape == Shape::Box) {
+        const float hx = size.x / 2, hy = size.y / 2;
+        add({offset.x - hx, offset.y - hy});
+        add({offset.x + hx, offset.y - hy});
+        add({offset.x + hx, offset.y + hy});
+        add({offset.x - hx, offset.y + hy});
+    } else if (shape == Shape::Polygon) {
+        for (Vec2 p : points) add(p + offset);
     }
-    return out;
 }
 
 bool Collider2D::OverlapPoint(Vec2 point) const {
@@ -182,27 +183,28 @@ void Physics2DService::Notify(Collider2D& self, Collider2D& other, bool enter) {
 }
 
 void Physics2DService::OnFixedStep() {
-    struct Shape {
-        Collider2D* c;
-        uint64_t serial;
-        std::vector<Vec2> pts;
-        Bounds bounds;
-    };
     if (pairs_.empty() && std::none_of(colliders_.begin(), colliders_.end(),
                                        [](Collider2D* c) { return c->isTrigger; }))
         return;
-    std::vector<Shape> all;
-    std::vector<size_t> triggers;
-    all.reserve(colliders_.size());
-    for (Collider2D* c : colliders_) {
-        Shape s{c, c->serial_, c->WorldPoints(), {}};
+    // Scratch kept between steps, point buffers included: this runs fifty times a second.
+    std::vector<Shape>& all = shapes_;
+    std::vector<size_t>& triggers = triggers_;
+    std::vector<std::pair<size_t, size_t>>& now = touching_;
+    if (all.size() < colliders_.size()) all.resize(colliders_.size());
+    triggers.clear();
+    now.clear();
+    for (size_t k = 0; k < colliders_.size(); ++k) {
+        Collider2D* c = colliders_[k];
+        Shape& s = all[k];
+        s.c = c;
+        s.serial = c->serial_;
+        c->WorldPoints(s.pts);
         s.bounds = BoundsOf(*c, s.pts);
-        if (c->isTrigger) triggers.push_back(all.size());
-        all.push_back(std::move(s));
+        if (c->isTrigger) triggers.push_back(k);
     }
-    std::vector<std::pair<size_t, size_t>> now;
+    const size_t count = colliders_.size();
     for (size_t t : triggers)
-        for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             if (i == t || &all[i].c->gameObject() == &all[t].c->gameObject()) continue;
             if (all[i].c->isTrigger && i < t) continue;  // that trigger already tested this pair
             if (!Touch(all[t].bounds, all[i].bounds)) continue;
@@ -213,7 +215,9 @@ void Physics2DService::OnFixedStep() {
             if (p.a == a && p.b == b) return true;
         return false;
     };
-    std::vector<Pair> entered, still;
+    std::vector<Pair> entered;
+    std::vector<Pair>& still = still_;
+    still.clear();
     for (auto [t, i] : now) {
         Pair p{Handle<Collider2D>(all[t].c), Handle<Collider2D>(all[i].c), all[t].serial,
                all[i].serial};
@@ -227,7 +231,7 @@ void Physics2DService::OnFixedStep() {
             if (q.a == p.a && q.b == p.b) found = true;
         if (!found) left.push_back(p);
     }
-    pairs_ = std::move(still);
+    pairs_.swap(still);
     // Handlers may deactivate or destroy either side: every call checks both are still there.
     for (Pair& p : left) {
         if (!p.trigger || !p.other) continue;

@@ -42,6 +42,7 @@ class Collider2D : public Component {
     bool Overlaps(const Collider2D& other) const;
     // World outline of a box or polygon; empty for a circle.
     std::vector<Vec2> WorldPoints() const;
+    void WorldPoints(std::vector<Vec2>& out) const;  // into a buffer the caller keeps
     Vec2 WorldCenter() const;
     float WorldRadius() const;
 
@@ -63,6 +64,10 @@ class Physics2DService : public Service {
     void OnFixedStep() override;
     std::size_t ColliderCount() const { return colliders_.size(); }
 
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+    };
+
   private:
     friend class Collider2D;
     struct Pair {
@@ -76,6 +81,16 @@ class Physics2DService : public Service {
     Engine& engine_;
     std::vector<Collider2D*> colliders_;
     std::vector<Pair> pairs_;
+    struct Shape {
+        Collider2D* c = nullptr;
+        uint64_t serial = 0;
+        std::vector<Vec2> pts;
+        Bounds bounds{};
+    };
+    std::vector<Shape> shapes_;
+    std::vector<size_t> triggers_;
+    std::vector<std::pair<size_t, size_t>> touching_;
+    std::vector<Pair> still_;
     uint64_t nextSerial_ = 1;
 };
 
