@@ -227,6 +227,26 @@ TEST_F(AnimatorTest, BoolFloatAndIntConditions) {
     EXPECT_EQ(a.GetFloat("Speed"), 0.0f) << "and change nothing";
 }
 
+// A number only matters where it crosses a threshold, and the thresholds of the any-state
+// transitions count as much as the current state's own.
+TEST_F(AnimatorTest, ANumberCrossingAnAnyStateThresholdActs) {
+    Write("animations/Dash.json", R"({
+      "parameters": [{"name": "Speed", "type": "float"}, {"name": "Rest", "type": "bool"}],
+      "states": [{"name": "Idle"},
+                 {"name": "Run", "transitions": [
+                   {"to": "Idle", "conditions": [{"parameter": "Rest", "equals": true}]}]}],
+      "anyState": [{"to": "Run", "conditions": [{"parameter": "Speed", "greater": 1}]}]})");
+    Animator& a = Make("animations/Dash");
+    for (float speed : {0.2f, 0.5f, 1.0f}) {
+        a.SetFloat("Speed", speed);
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(a.CurrentState(), "Idle") << speed;
+    }
+    a.SetFloat("Speed", 1.5f);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(a.CurrentState(), "Run");
+}
+
 TEST_F(AnimatorTest, ParameterSetInUpdateActsTheSameFrame) {
     Write("animations/Attack.json", kAttack);
     auto& g = engine.CreateObject("Unit");

@@ -171,7 +171,26 @@ bool Animator::GetBool(const std::string& name) const {
     return v && v->b;
 }
 void Animator::SetFloat(const std::string& name, float value) {
-    if (Value* v = Param(name, AnimatorParameterType::Float, "SetFloat")) Change(v->f, value);
+    Value* v = Param(name, AnimatorParameterType::Float, "SetFloat");
+    if (!v || v->f == value) return;
+    const float old = v->f;
+    v->f = value;
+    // A walker's speed changes every frame; only crossing a threshold can change a transition.
+    const size_t i = size_t(v - values_.data());
+    if (controller_->comparisons.size() != controller_->parameters.size()) {
+        recheck_ = true;
+        return;
+    }
+    for (const auto& c : controller_->comparisons[i]) {
+        const bool was =
+            c.mode == AnimatorConditionMode::Greater ? old > c.threshold : old < c.threshold;
+        const bool is =
+            c.mode == AnimatorConditionMode::Greater ? value > c.threshold : value < c.threshold;
+        if (was != is) {
+            recheck_ = true;
+            return;
+        }
+    }
 }
 float Animator::GetFloat(const std::string& name) const {
     const Value* v = Param(name, AnimatorParameterType::Float, "GetFloat");

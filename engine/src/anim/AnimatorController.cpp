@@ -228,6 +228,15 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(
         c->defaultState = c->FindState(d);
         if (c->defaultState < 0) r.Fail("defaultState", "no state \"" + d + "\" in the controller");
     }
+    c->comparisons.resize(c->parameters.size());
+    auto collect = [&](const AnimatorTransition& t) {
+        for (const auto& k : t.conditions)
+            if (k.mode == AnimatorConditionMode::Greater || k.mode == AnimatorConditionMode::Less)
+                c->comparisons[size_t(k.parameter)].push_back(k);
+    };
+    for (const auto& t : c->anyState) collect(t);
+    for (const auto& st : c->states)
+        for (const auto& t : st.transitions) collect(t);
     return c;
 }
 

@@ -87,6 +87,9 @@ class AnimatorController {
     std::vector<AnimatorStateData> states;
     std::vector<AnimatorTransition> anyState;
     int defaultState = 0;
+    // Per parameter, every "greater" and "less" condition on it anywhere in the machine: a new
+    // number that lands on the same side of all of them can make no transition ready.
+    std::vector<std::vector<AnimatorCondition>> comparisons;
 
     int FindParameter(const std::string& parameter) const;
     int FindState(const std::string& state) const;
