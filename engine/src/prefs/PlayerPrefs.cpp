@@ -187,14 +187,20 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     // Where WAL is not available SQLite keeps its rollback journal, which is as safe, only slower.
     // A new file gets small pages: a write appends one whole page to the log, and the store
     // holds a few dozen short rows. Files made with another size keep theirs.
-    if (newFile &&
-        sqlite3_exec(db_, "PRAGMA page_size=1024", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // A new file is also made without a sync at each of its steps and made durable once at the
+    // end: until then it holds nothing that power loss could take.
+    auto exec = [&](const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    if (newFile && (!exec("PRAGMA page_size=1024") || !exec("PRAGMA synchronous=OFF")))
         return failure();
-    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, syncEveryWrite_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
-                     nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!exec("PRAGMA journal_mode=WAL")) return failure();
+    if (!exec(kSchema)) return failure(true);
+    if (!exec(syncEveryWrite_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"))
         return failure();
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return failure(true);
+    if (newFile && sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr,
+                                             nullptr) != SQLITE_OK)
+        return failure();
 
     auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) ==
