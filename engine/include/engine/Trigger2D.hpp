@@ -64,6 +64,7 @@ class Physics2DService : public Service {
     void OnFixedStep() override;
     std::size_t ColliderCount() const { return colliders_.size(); }
 
+    // A shape's world box, kept with its points between steps.
     struct Bounds {
         float minX, minY, maxX, maxY;
     };

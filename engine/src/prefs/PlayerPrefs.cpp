@@ -186,9 +186,9 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     // synchronous=NORMAL leaves the fsync to checkpoints (Save), so a write costs no disk flush.
     // Where WAL is not available SQLite keeps its rollback journal, which is as safe, only slower.
     // A new file gets small pages: a write appends one whole page to the log, and the store
-    // holds a few dozen short rows. Files made with another size keep theirs.
-    // A new file is also made without a sync at each of its steps and made durable once at the
-    // end: until then it holds nothing that power loss could take.
+    // holds a few dozen short rows (files made with another size keep theirs). It is also made
+    // without a sync at each step and made durable once at the end: until then it holds nothing
+    // that power loss could take.
     auto exec = [&](const char* sql) {
         return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     };
