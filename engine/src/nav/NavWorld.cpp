@@ -59,6 +59,11 @@ float Dist2D(const float* a, const float* b) {
 struct Agent {
     std::uint32_t generation = 0;
     bool alive = false;
+    // With alive, the position and the parameters, what the neighbour pass reads of every agent
+    // each frame: one cache line.
+    bool hasPath = false;
+    bool stopped = false;
+    bool arrived = false;
     NavAgentParams params;
     NavCorridor corridor;  // its path buffer is kept across reuse of the slot
     float vel[3] = {0, 0, 0};
@@ -69,9 +74,6 @@ struct Agent {
     // a standing target's spot every frame.
     float asked[2] = {0, 0};
     bool askedValid = false;
-    bool hasPath = false;
-    bool stopped = false;
-    bool arrived = false;
     bool requested = false;   // waiting in the request queue: PathPending
     bool refreshing = false;  // waiting for a quiet replan; the current path stays in use
     bool legOnly = false;     // the path stops short because the search ran out of room
