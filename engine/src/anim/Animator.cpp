@@ -298,29 +298,40 @@ const AnimatorTransition* Animator::FindTransition() const {
     return nullptr;
 }
 
-double Animator::TimeToNextExitGate() const {
+const Animator::NextGate& Animator::Gate() const {
     constexpr double kNone = std::numeric_limits<double>::infinity();
+    NextGate& n = nextGate_;
+    if (n.controller == controller_.get() && n.state == current_.state && current_.time >= n.from &&
+        current_.time < n.opens)
+        return n;
     const auto& state = controller_->states[size_t(current_.state)];
     const double d = state.clip->duration;
-    const double rate = std::max(0.0f, state.speed);
-    if (d <= 0 || rate <= 0) return kNone;
-    NextGate& n = nextGate_;
-    if (n.controller != controller_.get() || n.state != current_.state || current_.time < n.from ||
-        current_.time >= n.opens) {
-        n = {controller_.get(), current_.state, current_.time, kNone, kNone};
-        auto consider = [&](const AnimatorTransition& t) {
-            if (!t.exitTime || ExitGateOpen(current_, *t.exitTime)) return;
-            const double gate = double(*t.exitTime) * d;
-            if (gate < n.gate) {
-                n.gate = gate;
-                n.opens = gate - kGateSlack * std::max(1.0, gate);  // as ExitGateOpen tests it
-            }
-        };
-        for (const auto& t : controller_->anyState) consider(t);
-        for (const auto& t : state.transitions) consider(t);
-    }
+    n = {controller_.get(),
+         current_.state,
+         current_.time,
+         kNone,
+         kNone,
+         std::max(0.0f, state.speed),
+         state.clip->events.empty() && !state.clip->HasTracks()};
+    if (d <= 0 || n.rate <= 0) return n;
+    auto consider = [&](const AnimatorTransition& t) {
+        if (!t.exitTime || ExitGateOpen(current_, *t.exitTime)) return;
+        const double gate = double(*t.exitTime) * d;
+        if (gate < n.gate) {
+            n.gate = gate;
+            n.opens = gate - kGateSlack * std::max(1.0, gate);  // as ExitGateOpen tests it
+        }
+    };
+    for (const auto& t : controller_->anyState) consider(t);
+    for (const auto& t : state.transitions) consider(t);
+    return n;
+}
+
+double Animator::TimeToNextExitGate() const {
+    const NextGate& n = Gate();
     // The nearest gate gives the smallest wait: the subtraction and division keep the order.
-    return n.gate == kNone ? kNone : (n.gate - current_.time) / rate;
+    return n.gate == std::numeric_limits<double>::infinity() ? n.gate
+                                                             : (n.gate - current_.time) / n.rate;
 }
 
 bool Animator::RunExit(int state) {
@@ -454,8 +465,7 @@ void Animator::ApplyTracks() {
 // only moves its clock while no parameter changes and no blend runs: most idle and walk loops.
 bool Animator::QuietStep(double seconds) {
     if (source_ || pendingPlay_ || !entered_ || seconds <= 0) return false;
-    const auto& state = controller_->states[size_t(current_.state)];
-    if (!state.clip->events.empty() || state.clip->HasTracks()) return false;
+    if (!Gate().quiet) return false;
     // A parameter changed (a walker's speed does every frame): the search the full step starts
     // with, and the full step only when it finds something.
     if (recheck_) {
@@ -464,7 +474,7 @@ bool Animator::QuietStep(double seconds) {
     }
     // An exit time reached within the step: the full step splits there.
     if (TimeToNextExitGate() <= seconds) return false;
-    current_.time += seconds * std::max(0.0f, state.speed);
+    current_.time += seconds * nextGate_.rate;
     current_.firstSample = false;
     return true;
 }

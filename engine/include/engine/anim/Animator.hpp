@@ -49,16 +49,20 @@ class Animator : public Component {
     Playing current_;
     std::optional<Playing> source_;  // the state blended from
     std::optional<std::pair<int, float>> pendingPlay_;
-    // The current state's nearest exit time not yet reached. Gates only open as a state's time
-    // grows, so it holds until that gate opens, the state changes or its time goes back.
+    // The current state's nearest exit time not yet reached, with what the quiet step reads of
+    // the state. Gates only open as a state's time grows, so it holds until that gate opens, the
+    // state changes or its time goes back.
     struct NextGate {
         const AnimatorController* controller = nullptr;
         int state = -1;
-        double from = 0;   // the state time it was found at
-        double gate = 0;   // clip seconds; infinite when none is left
-        double opens = 0;  // the state time from which that gate counts as open
+        double from = 0;     // the state time it was found at
+        double gate = 0;     // clip seconds; infinite when none is left or the clock stands
+        double opens = 0;    // the state time from which that gate counts as open
+        double rate = 0;     // the state's own speed, never below 0
+        bool quiet = false;  // its clip has neither events nor tracks
     };
     mutable NextGate nextGate_;
+    const NextGate& Gate() const;
 
   public:
     // Fields: "controller" (resource path), "speed", "unscaledTime", "keepStateOnDisable";
