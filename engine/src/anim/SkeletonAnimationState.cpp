@@ -1,6 +1,7 @@
 #include "engine/anim/SkeletonAnimationState.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -162,7 +163,10 @@ bool SkeletonAnimationState::QuietStep(Track& track, double real) {
 void SkeletonAnimationState::Update(float delta) {
     const double real = std::max(0.0f, delta);
     for (int i = 0; i < kMaxTracks; ++i) {
-        if (!(used_ & (1u << i))) continue;
+        // Straight to the next track in use, as it stands now: a handler may start another.
+        const uint32_t rest = uint32_t(used_) >> i;
+        if (!rest) break;
+        i += std::countr_zero(rest);
         if (!tracks_[size_t(i)].current) {
             used_ &= ~(1u << i);
             continue;
