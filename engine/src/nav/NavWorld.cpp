@@ -59,8 +59,8 @@ float Dist2D(const float* a, const float* b) {
 struct Agent {
     std::uint32_t generation = 0;
     bool alive = false;
-    // With alive, the position and the parameters, what the neighbour pass reads of every agent
-    // each frame: one cache line.
+    // Beside alive and the parameters, with the corridor's position just after them: what the
+    // neighbour pass reads of every agent each frame lies within its first 48 bytes.
     bool hasPath = false;
     bool stopped = false;
     bool arrived = false;
