@@ -19,6 +19,11 @@ constexpr int kMaxTransitionsPerUpdate = 16;
 constexpr double kMaxLoopsPerSample = 1000;
 constexpr double kGateSlack = 1e-9;
 
+// A "greater" or "less" condition on the number x.
+bool Compares(const AnimatorCondition& c, float x) {
+    return c.mode == AnimatorConditionMode::Greater ? x > c.threshold : x < c.threshold;
+}
+
 const char* KindName(AnimatorParameterType t) {
     switch (t) {
         case AnimatorParameterType::Trigger:
@@ -181,16 +186,11 @@ void Animator::SetFloat(const std::string& name, float value) {
         recheck_ = true;
         return;
     }
-    for (const auto& c : controller_->comparisons[i]) {
-        const bool was =
-            c.mode == AnimatorConditionMode::Greater ? old > c.threshold : old < c.threshold;
-        const bool is =
-            c.mode == AnimatorConditionMode::Greater ? value > c.threshold : value < c.threshold;
-        if (was != is) {
+    for (const auto& c : controller_->comparisons[i])
+        if (Compares(c, old) != Compares(c, value)) {
             recheck_ = true;
             return;
         }
-    }
 }
 float Animator::GetFloat(const std::string& name) const {
     const Value* v = Param(name, AnimatorParameterType::Float, "GetFloat");
@@ -271,10 +271,8 @@ bool Animator::Ready(const AnimatorTransition& t) const {
                 ok = v.b == c.boolValue;
                 break;
             case AnimatorConditionMode::Greater:
-                ok = x > c.threshold;
-                break;
             case AnimatorConditionMode::Less:
-                ok = x < c.threshold;
+                ok = Compares(c, x);
                 break;
             case AnimatorConditionMode::Equals:
                 ok = v.i == int(c.threshold);
@@ -327,11 +325,14 @@ const Animator::NextGate& Animator::Gate() const {
     return n;
 }
 
-double Animator::TimeToNextExitGate() const {
-    const NextGate& n = Gate();
+double Animator::WaitFor(const NextGate& n) const {
     // The nearest gate gives the smallest wait: the subtraction and division keep the order.
     return n.gate == std::numeric_limits<double>::infinity() ? n.gate
                                                              : (n.gate - current_.time) / n.rate;
+}
+
+double Animator::TimeToNextExitGate() const {
+    return WaitFor(Gate());
 }
 
 bool Animator::RunExit(int state) {
@@ -465,16 +466,17 @@ void Animator::ApplyTracks() {
 // only moves its clock while no parameter changes and no blend runs: most idle and walk loops.
 bool Animator::QuietStep(double seconds) {
     if (source_ || pendingPlay_ || !entered_ || seconds <= 0) return false;
-    if (!Gate().quiet) return false;
+    const NextGate& gate = Gate();
+    if (!gate.quiet) return false;
     // A parameter changed (a walker's speed does every frame): the search the full step starts
-    // with, and the full step only when it finds something.
+    // with, and the full step only when it finds something. It leaves the state as it is.
     if (recheck_) {
         if (FindTransition()) return false;
         recheck_ = false;
     }
     // An exit time reached within the step: the full step splits there.
-    if (TimeToNextExitGate() <= seconds) return false;
-    current_.time += seconds * nextGate_.rate;
+    if (WaitFor(gate) <= seconds) return false;
+    current_.time += seconds * gate.rate;
     current_.firstSample = false;
     return true;
 }

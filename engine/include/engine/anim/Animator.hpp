@@ -63,6 +63,7 @@ class Animator : public Component {
     };
     mutable NextGate nextGate_;
     const NextGate& Gate() const;
+    double WaitFor(const NextGate& gate) const;  // seconds until its gate, at the state's speed
 
   public:
     // Fields: "controller" (resource path), "speed", "unscaledTime", "keepStateOnDisable";
