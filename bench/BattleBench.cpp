@@ -138,10 +138,16 @@ struct Battle {
     }
 };
 
+// Out of line, so an instruction count can take the measured frames alone
+// (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(engine::Engine& e) {
+    e.Frame(kDt);
+}
+
 void BM_BattleFrame(benchmark::State& state) {
     const int n = int(state.range(0));
     Battle battle(n);
-    for (auto _ : state) battle.engine->Frame(kDt);
+    for (auto _ : state) MeasuredFrame(*battle.engine);
     const size_t onField =
         battle.field.manager->Units().size() + battle.field.manager->Enemies().size();
     state.counters["fighters"] = double(onField);

@@ -411,7 +411,8 @@ TEST_F(PlayerPrefsTest, SaveMovesCommittedWritesIntoTheMainFile) {
     EXPECT_THAT(errors_, ::testing::IsEmpty());
 }
 
-// Stores written before small pages were the default keep their page size and work as before.
+// Stores written by earlier builds (larger pages, the kind check as an IN list) keep their layout
+// and work as before.
 TEST_F(PlayerPrefsTest, AStoreWithLargerPagesOpensAndTakesWrites) {
     {
         sqlite3* db = nullptr;
@@ -444,6 +445,20 @@ TEST_F(PlayerPrefsTest, AStoreWithLargerPagesOpensAndTakesWrites) {
     EXPECT_EQ(again->GetString("name"), std::string(3000, 'x'));
     EXPECT_EQ(pageSize(), 4096u);
     EXPECT_THAT(errors_, ::testing::IsEmpty());
+}
+
+TEST_F(PlayerPrefsTest, AFreshStoreRefusesRowsOfAnotherKind) {
+    Open()->SetInt("gold", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    auto insert = [&](const char* kind) {
+        const std::string sql =
+            std::string("INSERT INTO prefs VALUES('k_") + kind + "', '" + kind + "', 1)";
+        return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    };
+    for (const char* kind : {"int", "float", "string"}) EXPECT_EQ(insert(kind), SQLITE_OK) << kind;
+    for (const char* kind : {"bool", "", "INT"}) EXPECT_EQ(insert(kind), SQLITE_CONSTRAINT) << kind;
+    sqlite3_close(db);
 }
 
 struct Damage {
