@@ -42,7 +42,11 @@ void AutoplayService::Enter(engine::Scene& scene) {
     enemyDeaths_.clear();
     // The sites are part of the level; they are looked up once.
     sites_.clear();
-    for (game::Building* b : AllOf<game::Building>(scene)) sites_.emplace_back(b);
+    barracks_.clear();
+    for (game::Building* b : AllOf<game::Building>(scene)) {
+        sites_.emplace_back(b);
+        if (auto* barrack = dynamic_cast<game::Barrack*>(b)) barracks_.emplace_back(barrack);
+    }
 }
 
 void AutoplayService::OnUpdate() {
@@ -82,9 +86,8 @@ void AutoplayService::Track() {
             });
     }
     int summoned = 0;
-    for (const auto& site : sites_)
-        if (auto* b = dynamic_cast<const game::Barrack*>(site.Get()))
-            summoned += b->GetSummonedCount();
+    for (const auto& b : barracks_)
+        if (b) summoned += b->GetSummonedCount();
     if (!current_.won) current_.warriorsSummoned = summoned;
     if (!current_.won) current_.gameTime = engine_.time.time - startTime_;
     if (battle->IsEndGame() && !current_.won) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
@@ -131,6 +132,64 @@ TEST_F(CoreTest, InactiveObjectWakesOnFirstActivationAndChildrenFollowParents) {
     EXPECT_FALSE(child.activeInHierarchy());
     parent.SetActive(true);
     EXPECT_EQ(log, (std::vector<std::string>{"C.Awake", "C.OnEnable"}));
+}
+
+// Component lookups remember each cast per dynamic type in a small table. Forty types share its
+// slots, the asked-for interface sits behind another base (a non-zero offset), and every answer
+// must stay exact however often it is asked.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = -1;
+};
+template <int N>
+class Numbered : public Component, public Tagged {
+  public:
+    RR_COMPONENT(Numbered)
+    Numbered() { tag = N; }
+};
+template <int N>
+class Untagged : public Component {
+  public:
+    RR_COMPONENT(Untagged)
+};
+
+template <int... N>
+void AddNumbered(Engine& e, std::vector<GameObject*>& objects, std::vector<Tagged*>& tagged,
+                 GameObject& all, std::integer_sequence<int, N...>) {
+    auto add = [&]<int K>() {
+        GameObject& g = e.CreateObject("N" + std::to_string(K));
+        g.AddComponent<Untagged<K>>();
+        tagged.push_back(g.AddComponent<Numbered<K>>());
+        objects.push_back(&g);
+        all.AddComponent<Untagged<K>>();
+        all.AddComponent<Numbered<K>>();
+    };
+    (add.template operator()<N>(), ...);
+}
+
+TEST_F(CoreTest, ComponentLookupsStayExactAcrossManyTypes) {
+    std::vector<GameObject*> objects;
+    std::vector<Tagged*> tagged;
+    GameObject& all = engine.CreateObject("All");
+    AddNumbered(engine, objects, tagged, all, std::make_integer_sequence<int, 40>{});
+    GameObject& plain = engine.CreateObject("Plain");
+    plain.AddComponent<Untagged<3>>();
+    plain.AddComponent<Probe>();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (size_t k = 0; k < objects.size(); ++k)
+            for (int again = 0; again < 2; ++again) {  // the second ask finds the remembered cast
+                Tagged* t = objects[k]->GetComponent<Tagged>();
+                ASSERT_EQ(t, tagged[k]);
+                EXPECT_EQ(t->tag, int(k));
+                EXPECT_EQ(objects[k]->GetComponent<Probe>(), nullptr);
+            }
+        EXPECT_EQ(plain.GetComponent<Tagged>(), nullptr);
+        EXPECT_NE(plain.GetComponent<Probe>(), nullptr);
+        const std::vector<Tagged*> found = all.GetComponents<Tagged>();
+        ASSERT_EQ(found.size(), 40u);
+        for (size_t k = 0; k < found.size(); ++k) EXPECT_EQ(found[k]->tag, int(k));
+    }
 }
 
 TEST_F(CoreTest, HandlesTestFalseAfterDestroy) {

@@ -8,6 +8,7 @@
 #include "engine/Engine.hpp"
 
 namespace game {
+class Barrack;
 class Building;
 class Enemie;
 }  // namespace game
@@ -59,6 +60,7 @@ class AutoplayService : public engine::Service {
     engine::Handle<engine::Component> gold_;
     std::map<const game::Enemie*, engine::Subscription> enemyDeaths_;
     std::vector<engine::Handle<game::Building>> sites_;
+    std::vector<engine::Handle<game::Barrack>> barracks_;  // of the sites, cast once
 };
 
 }  // namespace app

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Archive.hpp"
@@ -175,15 +178,37 @@ class GameObject : public Object {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+            if (auto* t = CastComponent<T>(c.get()); t && !c->destroyPending_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+            if (auto* t = CastComponent<T>(c.get()); t && !c->destroyPending_) out.push_back(t);
         return out;
+    }
+    // dynamic_cast<T*>, remembered: for one dynamic type the answer is always null or one fixed
+    // offset, and a cast to an interface walks the whole class tree each time. Per thread, as
+    // engines may run side by side; a slot taken by another type only costs a cast.
+    template <class T>
+    static T* CastComponent(Component* c) {
+        struct Slot {
+            const std::type_info* type = nullptr;
+            std::ptrdiff_t offset = 0;  // kNotT: the type is not a T
+        };
+        constexpr std::ptrdiff_t kNotT = PTRDIFF_MIN;
+        thread_local Slot slots[32];
+        const std::type_info* type = &typeid(*c);
+        Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 31];
+        if (slot.type != type) {
+            T* t = dynamic_cast<T*>(c);
+            slot = {type, t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c)
+                            : kNotT};
+            return t;
+        }
+        if (slot.offset == kNotT) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset);
     }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
