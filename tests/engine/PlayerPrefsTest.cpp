@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::PlayerPrefs;
 using engine::PrefKind;
+using engine::PrefsAccess;
 using ::testing::HasSubstr;
 
 std::string ReadAll(const fs::path& p) {
@@ -99,11 +100,14 @@ class PlayerPrefsTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::unique_ptr<PlayerPrefs> Open(const fs::path& file) {
+    std::unique_ptr<PlayerPrefs> Open(const fs::path& file,
+                                      PrefsAccess access = PrefsAccess::Exclusive) {
         return std::make_unique<PlayerPrefs>(
-            file, [this](const std::string& m) { errors_.push_back(m); }, &clock_);
+            file, [this](const std::string& m) { errors_.push_back(m); }, &clock_, access);
     }
     std::unique_ptr<PlayerPrefs> Open() { return Open(file_); }
+    // For tests that look at the file through a second store while the first has it open.
+    std::unique_ptr<PlayerPrefs> OpenShared() { return Open(file_, PrefsAccess::Shared); }
 
     fs::path dir_;
     fs::path file_;
@@ -306,7 +310,7 @@ TEST_F(PlayerPrefsTest, KillInsideBatchLeavesTheOldState) {
 }
 
 TEST_F(PlayerPrefsTest, NestedBatchesCommitOnceAtTheOutermostEnd) {
-    auto prefs = Open();
+    auto prefs = OpenShared();
     {
         PlayerPrefs::Batch outer(*prefs);
         prefs->SetInt("x", 1);
@@ -315,13 +319,13 @@ TEST_F(PlayerPrefsTest, NestedBatchesCommitOnceAtTheOutermostEnd) {
             prefs->SetInt("y", 2);
         }
         EXPECT_EQ(prefs->GetInt("y"), 2);  // a batch reads its own writes
-        EXPECT_FALSE(Open()->HasKey("y")) << "the inner batch committed on its own";
+        EXPECT_FALSE(OpenShared()->HasKey("y")) << "the inner batch committed on its own";
         prefs->BeginBatch();
         prefs->SetInt("z", 3);
         prefs->EndBatch();
-        EXPECT_FALSE(Open()->HasKey("z"));
+        EXPECT_FALSE(OpenShared()->HasKey("z"));
     }
-    auto other = Open();
+    auto other = OpenShared();
     EXPECT_EQ(other->GetInt("x"), 1);
     EXPECT_EQ(other->GetInt("y"), 2);
     EXPECT_EQ(other->GetInt("z"), 3);
@@ -329,7 +333,7 @@ TEST_F(PlayerPrefsTest, NestedBatchesCommitOnceAtTheOutermostEnd) {
 }
 
 TEST_F(PlayerPrefsTest, BatchLeftByExceptionRollsBackOnDiskAndInMemory) {
-    auto prefs = Open();
+    auto prefs = OpenShared();
     prefs->SetInt("gold", 5);
     prefs->SetString("slot", "3_1");
     try {
@@ -343,7 +347,7 @@ TEST_F(PlayerPrefsTest, BatchLeftByExceptionRollsBackOnDiskAndInMemory) {
         throw std::runtime_error("interrupted");
     } catch (const std::runtime_error&) {
     }
-    const auto fresh = Open();
+    const auto fresh = OpenShared();
     for (const PlayerPrefs* p : {prefs.get(), fresh.get()}) {
         EXPECT_EQ(p->GetInt("gold"), 5);
         EXPECT_EQ(p->GetString("slot"), "3_1");
@@ -352,9 +356,10 @@ TEST_F(PlayerPrefsTest, BatchLeftByExceptionRollsBackOnDiskAndInMemory) {
     EXPECT_THAT(errors_, ::testing::IsEmpty());
 }
 
+// Two shared stores on one file: the holder's open batch makes the other's writes fail.
 TEST_F(PlayerPrefsTest, WriteErrorIsLoggedAndLeavesTheKeyUnchanged) {
-    auto holder = Open();
-    auto blocked = Open();
+    auto holder = OpenShared();
+    auto blocked = OpenShared();
     blocked->SetInt("b", 1);
     holder->BeginBatch();  // takes the write lock
     holder->SetInt("a", 1);
@@ -381,10 +386,37 @@ TEST_F(PlayerPrefsTest, WriteErrorIsLoggedAndLeavesTheKeyUnchanged) {
     errors_.clear();
     blocked->SetInt("b", 4);
     EXPECT_THAT(errors_, ::testing::IsEmpty());
-    auto fresh = Open();
+    auto fresh = OpenShared();
     EXPECT_EQ(fresh->GetInt("a"), 1);
     EXPECT_EQ(fresh->GetInt("b"), 4);
     EXPECT_FALSE(fresh->HasKey("c"));
+}
+
+TEST_F(PlayerPrefsTest, AnExclusiveStoreKeepsOtherHandlesOutAndLosesNothing) {
+    auto owner = Open();
+    owner->SetInt("gold", 1);
+
+    auto second = Open();
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_THAT(errors_[0], HasSubstr("cannot open prefs file " + file_.string()));
+    EXPECT_FALSE(second->Persistent());
+    second->SetInt("gold", 99);  // in memory only
+    EXPECT_EQ(second->GetInt("gold"), 99);
+
+    sqlite3* shell = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &shell), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(shell, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr) & 0xff,
+              SQLITE_BUSY);
+    sqlite3_close(shell);
+
+    owner->SetInt("gold", 2);
+    owner.reset();
+    second.reset();
+    for (const auto& f : fs::directory_iterator(dir_))
+        EXPECT_EQ(f.path().filename().string().find(".broken-"), std::string::npos) << f.path();
+    errors_.clear();
+    EXPECT_EQ(Open()->GetInt("gold"), 2);
+    EXPECT_THAT(errors_, ::testing::IsEmpty());
 }
 
 TEST_F(PlayerPrefsTest, SaveMovesCommittedWritesIntoTheMainFile) {

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "PrefsOnDisk.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,8 +209,7 @@ TEST_F(SavesTest, BatchCommitsTogether) {
         saves_->AddBool("barrack_0_open", false);
         saves_->AddInt("current_level", 1);
         EXPECT_EQ(saves_->GetLong("gold"), 0);
-        PlayerPrefs outside(file_, [this](const std::string& m) { errors_.push_back(m); });
-        EXPECT_EQ(Saves(outside).GetLong("gold"), 900);
+        EXPECT_EQ(Saves(*OpenCopyAsOnDisk(file_)).GetLong("gold"), 900);
     }
     Reopen();
     EXPECT_EQ(saves_->GetLong("gold"), 0);

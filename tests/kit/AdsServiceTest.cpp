@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "AdsTestSupport.hpp"
+#include "PrefsOnDisk.hpp"
 #include "engine/PlayerPrefs.hpp"
 #include "kit/MorvaskSettings.hpp"
 
@@ -183,10 +184,10 @@ TEST_F(AdsServiceTest, AgeRestrictionIsDurableAtOnceAndSwitchesTheUnits) {
     AdsService& ads = Ready();
     EXPECT_FALSE(ads.WasAgeRestrictionSelected());
     ads.SetAgeRestriction(true);
-    // Another store over the same file sees the answer without any later save.
-    engine::PlayerPrefs reader(E().prefs().Path(), [](const std::string&) {});
-    EXPECT_EQ(reader.GetInt(AdsService::IS_AGE_RESTRICTION_SELECTED), 1);
-    EXPECT_EQ(reader.GetInt(AdsService::IS_AGE_RESTRICTION), 1);
+    // The file as a crash would leave it holds the answer without any later save.
+    const auto reader = OpenCopyAsOnDisk(E().prefs().Path());
+    EXPECT_EQ(reader->GetInt(AdsService::IS_AGE_RESTRICTION_SELECTED), 1);
+    EXPECT_EQ(reader->GetInt(AdsService::IS_AGE_RESTRICTION), 1);
     EXPECT_TRUE(ads.WasAgeRestrictionSelected());
 
     E().application.internetReachable = true;

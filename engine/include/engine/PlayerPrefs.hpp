@@ -36,14 +36,22 @@ struct PrefEntry {
 // leaves the key as it was, in memory and on disk. A file that cannot be opened as a healthy
 // database is moved aside, never overwritten, and the store starts empty.
 //
-// Main thread only. Nothing else should write the file while a store has it open: the in-memory
+// Main thread only. Nothing else may write the file while a store has it open: the in-memory
 // copy is read once, at open.
+//
+// Exclusive (the game's): the store holds the file's lock from open to close, so a write takes
+// no locks of its own; a second store or a shell cannot open the file meanwhile (such a store
+// runs from memory and says so). Shared: other handles may read the file or hold its lock for a
+// moment; every write then takes and drops the locks.
+enum class PrefsAccess { Exclusive, Shared };
+
 class PlayerPrefs {
   public:
     using ErrorLog = std::function<void(const std::string&)>;
 
     // clock (may be null: system time) only stamps the name of a file moved aside.
-    PlayerPrefs(std::filesystem::path file, ErrorLog onError, const WallClock* clock = nullptr);
+    PlayerPrefs(std::filesystem::path file, ErrorLog onError, const WallClock* clock = nullptr,
+                PrefsAccess access = PrefsAccess::Exclusive);
     ~PlayerPrefs();
     PlayerPrefs(const PlayerPrefs&) = delete;
     PlayerPrefs& operator=(const PlayerPrefs&) = delete;
@@ -122,6 +130,7 @@ class PlayerPrefs {
     std::filesystem::path path_;
     ErrorLog onError_;
     const WallClock* clock_;
+    PrefsAccess access_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;

@@ -26,7 +26,8 @@ constexpr const char* kSchema =
     "kind TEXT NOT NULL CHECK(kind = 'int' OR kind = 'float' OR kind = 'string'),"
     "value) WITHOUT ROWID";
 
-// A second handle on the file (a developer's shell) may hold the lock for a moment.
+// How long an open waits for a store closing elsewhere, and a shared store for a handle that
+// holds the lock for a moment (a developer's shell).
 constexpr int kBusyTimeoutMs = 250;
 
 // Files SQLite keeps beside the database; they belong to it and move with it.
@@ -85,8 +86,9 @@ std::string_view PrefKindName(PrefKind kind) {
     return "int";
 }
 
-PlayerPrefs::PlayerPrefs(std::filesystem::path file, ErrorLog onError, const WallClock* clock)
-    : path_(std::move(file)), onError_(std::move(onError)), clock_(clock) {
+PlayerPrefs::PlayerPrefs(std::filesystem::path file, ErrorLog onError, const WallClock* clock,
+                         PrefsAccess access)
+    : path_(std::move(file)), onError_(std::move(onError)), clock_(clock), access_(access) {
     Open();
 }
 
@@ -159,6 +161,12 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
                    ? OpenResult::Unusable
                    : OpenResult::Failed;
     };
+
+    // Before the first read: in WAL mode the log's index then lives in this process's memory
+    // and the file stays locked, where shared access pays six lock calls on every write.
+    if (access_ == PrefsAccess::Exclusive && target != ":memory:" &&
+        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure();
 
     // Reads every page of the tables and indexes; a damaged file fails here, not in mid-game.
     {
