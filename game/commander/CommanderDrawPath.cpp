@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "commander/CommanderMovement.hpp"
 #include "engine/Prefab.hpp"
@@ -102,13 +103,14 @@ void CommanderDrawPath::UpdatePath() {
 
 void CommanderDrawPath::Update() {
     if (!_commanderMovement || !_commanderMovement->IsMove() || !agent) return;
-    const std::vector<engine::Vec3> corners = agent->PathCorners();
-    // No corners yet (the path is still being planned): the picture stays.
-    if (corners.empty()) return;
-    const engine::Vec3 d = corners.back();
+    // The end alone, each frame: the corners between are only worked out to draw them.
+    const std::optional<engine::Vec3> end = agent->PathEnd();
+    // No path yet (it is still being planned): the picture stays.
+    if (!end) return;
+    const engine::Vec3 d = *end;
     if (SquaredDistance(d, agentPoint) >= 0.0000000001f) UpdatePath();
     agentPoint = d;
-    if (corners.size() == 1 && points.size() > 1) UpdatePath();
+    if (points.size() > 1 && agent->PathIsOneCorner()) UpdatePath();
 }
 
 }  // namespace game

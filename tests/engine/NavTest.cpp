@@ -356,6 +356,35 @@ TEST_F(NavTest, ARouteLongerThanTheSearchAllowsIsWalkedInLegs) {
     EXPECT_LT(Dist(world->Position(id), goal), 0.01f);
 }
 
+// The cheap end-of-path queries give what the full corner list gives, frame by frame: while
+// planning, on a route walked in legs, and at the end, where one corner is left.
+TEST_F(NavTest, ThePathsEndAndItsLastCornerAgreeWithTheCornerList) {
+    for (const int maxPolygons : {4, 256}) {
+        SCOPED_TRACE(maxPolygons);
+        NavWorldSettings settings;
+        settings.maxPathPolygons = maxPolygons;
+        Build(settings);
+        const NavAgentId id = world->AddAgent({1, 1});
+        ASSERT_TRUE(world->SetDestination(id, {19, 1}));
+        int several = 0;
+        for (float t = 0; t < 30 && !world->HasArrived(id); t += kDt) {
+            const std::vector<Vec2> corners = world->PathCorners(id);
+            const std::optional<Vec2> end = world->PathEnd(id);
+            ASSERT_EQ(end.has_value(), !corners.empty()) << t;
+            if (end) {
+                EXPECT_LT(Dist(*end, corners.back()), 1e-4f) << t;
+                EXPECT_EQ(world->PathIsOneCorner(id), corners.size() == 1) << t;
+                if (corners.size() > 1) ++several;
+            }
+            world->Update(kDt);
+        }
+        ASSERT_TRUE(world->HasArrived(id));
+        EXPECT_EQ(world->PathIsOneCorner(id), world->PathCorners(id).size() == 1);
+        EXPECT_TRUE(world->PathIsOneCorner(id));
+        EXPECT_GT(several, 100);
+    }
+}
+
 TEST_F(NavTest, RemovalMidWalkLeavesTheOthersAlone) {
     NavWorldSettings settings;
     settings.maxPathRequestsPerUpdate = 1;

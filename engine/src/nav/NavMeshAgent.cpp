@@ -288,6 +288,19 @@ std::vector<Vec3> NavMeshAgent::PathCorners() const {
     return out;
 }
 
+std::optional<Vec3> NavMeshAgent::PathEnd() const {
+    NavWorld* w = Live(service_, generation_);
+    if (!w) return std::nullopt;
+    const std::optional<Vec2> end = w->PathEnd(id_);
+    if (!end) return std::nullopt;
+    return Vec3{end->x, end->y, transform().Position().z};
+}
+
+bool NavMeshAgent::PathIsOneCorner() const {
+    NavWorld* w = Live(service_, generation_);
+    return w && w->PathIsOneCorner(id_);
+}
+
 bool NavMeshAgent::IsOnMesh() const {
     NavWorld* w = Live(service_, generation_);
     return w && w->IsValid(id_);

@@ -640,6 +640,23 @@ std::vector<Vec2> NavWorld::PathCorners(NavAgentId id) const {
     return impl_->Corners(*a);
 }
 
+std::optional<Vec2> NavWorld::PathEnd(NavAgentId id) const {
+    const Agent* a = impl_->Get(id);
+    if (!a || !a->hasPath) return std::nullopt;
+    return ToGame(a->corridor.Target());
+}
+
+bool NavWorld::PathIsOneCorner(NavAgentId id) const {
+    const Agent* a = impl_->Get(id);
+    if (!a || !a->hasPath) return false;
+    // The polyline ends with the path's end unless that falls on the point before it (within
+    // 1/16384), so while the end is farther than that from the agent there are two points at
+    // least; only near the end are the corners worth working out.
+    constexpr float kNearEnd = 0.01f;
+    if (dtVdist2DSqr(a->corridor.Pos(), a->corridor.Target()) > kNearEnd * kNearEnd) return false;
+    return impl_->Corners(*a).size() == 1;
+}
+
 NavAgentParams NavWorld::Params(NavAgentId id) const {
     const Agent* a = impl_->Get(id);
     return a ? a->params : NavAgentParams{};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ class NavMeshAgent : public Component {
     float RemainingDistance() const;
     // From the agent's position to the end of its path, at the object's z; empty without a path.
     std::vector<Vec3> PathCorners() const;
+    // The last of PathCorners and whether there is only one, each without the others.
+    std::optional<Vec3> PathEnd() const;
+    bool PathIsOneCorner() const;
     bool IsOnMesh() const;
 
     void Serialize(Archive& a) override;

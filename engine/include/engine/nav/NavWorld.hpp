@@ -78,6 +78,10 @@ class NavWorld {
     float RemainingDistance(NavAgentId id) const;
     // The straight polyline from the agent's position to the end of its path; empty without one.
     std::vector<Vec2> PathCorners(NavAgentId id) const;
+    // Where its path ends, without working out the corners between; none without a path.
+    std::optional<Vec2> PathEnd(NavAgentId id) const;
+    // PathCorners is down to one point, the one the agent stands on.
+    bool PathIsOneCorner(NavAgentId id) const;
 
     NavAgentParams Params(NavAgentId id) const;
     void SetParams(NavAgentId id, const NavAgentParams& params);
