@@ -124,29 +124,29 @@ void Animator::ResetToDefault() {
     ++generation_;
 }
 
-const Animator::Value* Animator::Param(const std::string& name, AnimatorParameterType type,
+const Animator::Value* Animator::Param(std::string_view name, AnimatorParameterType type,
                                        const char* use) const {
     // Units set parameters every frame: build the text only when there is something to say.
     auto warn = [&](const std::string& problem) {
         Debug::LogWarning("Animator on \"" + gameObject().name() + "\": " + use + ": " + problem);
     };
     if (!controller_) {
-        warn("\"" + name + "\" without a controller");
+        warn("\"" + std::string(name) + "\" without a controller");
         return nullptr;
     }
     const int i = controller_->FindParameter(name);
     if (i < 0) {
-        warn("parameter \"" + name + "\" does not exist");
+        warn("parameter \"" + std::string(name) + "\" does not exist");
         return nullptr;
     }
     if (controller_->parameters[size_t(i)].type != type) {
-        warn("parameter \"" + name + "\" is not a " + KindName(type));
+        warn("parameter \"" + std::string(name) + "\" is not a " + KindName(type));
         return nullptr;
     }
     return &values_[size_t(i)];
 }
 
-Animator::Value* Animator::Param(const std::string& name, AnimatorParameterType type,
+Animator::Value* Animator::Param(std::string_view name, AnimatorParameterType type,
                                  const char* use) {
     return const_cast<Value*>(std::as_const(*this).Param(name, type, use));
 }
@@ -158,24 +158,24 @@ void Animator::Change(T& slot, T value) {
     recheck_ = true;
 }
 
-void Animator::SetTrigger(const std::string& name) {
+void Animator::SetTrigger(std::string_view name) {
     if (Value* v = Param(name, AnimatorParameterType::Trigger, "SetTrigger")) Change(v->b, true);
 }
-void Animator::ResetTrigger(const std::string& name) {
+void Animator::ResetTrigger(std::string_view name) {
     if (Value* v = Param(name, AnimatorParameterType::Trigger, "ResetTrigger")) Change(v->b, false);
 }
-bool Animator::GetTrigger(const std::string& name) const {
+bool Animator::GetTrigger(std::string_view name) const {
     const Value* v = Param(name, AnimatorParameterType::Trigger, "GetTrigger");
     return v && v->b;
 }
-void Animator::SetBool(const std::string& name, bool value) {
+void Animator::SetBool(std::string_view name, bool value) {
     if (Value* v = Param(name, AnimatorParameterType::Bool, "SetBool")) Change(v->b, value);
 }
-bool Animator::GetBool(const std::string& name) const {
+bool Animator::GetBool(std::string_view name) const {
     const Value* v = Param(name, AnimatorParameterType::Bool, "GetBool");
     return v && v->b;
 }
-void Animator::SetFloat(const std::string& name, float value) {
+void Animator::SetFloat(std::string_view name, float value) {
     Value* v = Param(name, AnimatorParameterType::Float, "SetFloat");
     if (!v || v->f == value) return;
     const float old = v->f;
@@ -192,18 +192,18 @@ void Animator::SetFloat(const std::string& name, float value) {
             return;
         }
 }
-float Animator::GetFloat(const std::string& name) const {
+float Animator::GetFloat(std::string_view name) const {
     const Value* v = Param(name, AnimatorParameterType::Float, "GetFloat");
     return v ? v->f : 0.0f;
 }
-void Animator::SetInteger(const std::string& name, int value) {
+void Animator::SetInteger(std::string_view name, int value) {
     if (Value* v = Param(name, AnimatorParameterType::Int, "SetInteger")) Change(v->i, value);
 }
-int Animator::GetInteger(const std::string& name) const {
+int Animator::GetInteger(std::string_view name) const {
     const Value* v = Param(name, AnimatorParameterType::Int, "GetInteger");
     return v ? v->i : 0;
 }
-bool Animator::HasParameter(const std::string& name) const {
+bool Animator::HasParameter(std::string_view name) const {
     return controller_ && controller_->FindParameter(name) >= 0;
 }
 

@@ -98,7 +98,7 @@ AnimatorTransition ReadTransition(const DataReader& r, const AnimatorController&
 
 }  // namespace
 
-int AnimatorController::FindParameter(const std::string& parameter) const {
+int AnimatorController::FindParameter(std::string_view parameter) const {
     for (size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i].name == parameter) return int(i);
     return -1;

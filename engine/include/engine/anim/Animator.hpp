@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Event.hpp"
@@ -78,16 +79,16 @@ class Animator : public Component {
     const AnimatorController* controller() const { return controller_.get(); }
 
     // Unknown names and wrong kinds are reported as warnings and ignored.
-    void SetTrigger(const std::string& name);
-    void ResetTrigger(const std::string& name);
-    bool GetTrigger(const std::string& name) const;
-    void SetBool(const std::string& name, bool value);
-    bool GetBool(const std::string& name) const;
-    void SetFloat(const std::string& name, float value);
-    float GetFloat(const std::string& name) const;
-    void SetInteger(const std::string& name, int value);
-    int GetInteger(const std::string& name) const;
-    bool HasParameter(const std::string& name) const;
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool GetTrigger(std::string_view name) const;
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+    void SetInteger(std::string_view name, int value);
+    int GetInteger(std::string_view name) const;
+    bool HasParameter(std::string_view name) const;
 
     // Switches at the next animation update, with no blend, starting at `normalizedTime`.
     void Play(const std::string& state, float normalizedTime = 0);
@@ -119,8 +120,8 @@ class Animator : public Component {
     void Tick(const Time& t);
     void Evaluate(double seconds);
     void ResetToDefault();
-    Value* Param(const std::string& name, AnimatorParameterType type, const char* use);
-    const Value* Param(const std::string& name, AnimatorParameterType type, const char* use) const;
+    Value* Param(std::string_view name, AnimatorParameterType type, const char* use);
+    const Value* Param(std::string_view name, AnimatorParameterType type, const char* use) const;
     const AnimatorTransition* FindTransition() const;
     bool Ready(const AnimatorTransition& t) const;
     bool ExitGateOpen(const Playing& p, float exitTime) const;

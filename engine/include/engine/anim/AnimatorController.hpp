@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Archive.hpp"
@@ -91,7 +92,7 @@ class AnimatorController {
     // number that lands on the same side of all of them can make no transition ready.
     std::vector<std::vector<AnimatorCondition>> comparisons;
 
-    int FindParameter(const std::string& parameter) const;
+    int FindParameter(std::string_view parameter) const;
     int FindState(const std::string& state) const;
 
     // Throws ContentError naming the file, the controller, state or clip, and the field.
