@@ -32,14 +32,18 @@ uint32_t Lives::Acquire() {
         r.free.pop_back();
         return slot;
     }
-    const uint32_t slot = r.next;
-    const uint32_t chunk = slot >> kChunkBits;
-    if (chunk >= kMaxChunks) throw std::length_error("too many live objects");
-    if (!chunks_[chunk].load(std::memory_order_relaxed)) {
-        auto* fresh = new std::atomic<uint32_t>[kChunkSize];
-        for (uint32_t i = 0; i < kChunkSize; ++i) fresh[i].store(1, std::memory_order_relaxed);
-        chunks_[chunk].store(fresh, std::memory_order_release);
+    if (!table_) {
+        // Address space only: the pages are made as blocks come into use.
+        void* p = mmap(nullptr, std::size_t(kMaxSlots) * sizeof(std::atomic<uint32_t>),
+                       PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        table_ = static_cast<std::atomic<uint32_t>*>(p);
     }
+    const uint32_t slot = r.next;
+    if (slot >= kMaxSlots) throw std::length_error("too many live objects");
+    if (slot % kBlockSize == 0)
+        for (uint32_t i = slot; i < slot + kBlockSize; ++i)
+            table_[i].store(1, std::memory_order_relaxed);  // zero is an empty handle's
     ++r.next;
     return slot;
 }
@@ -52,7 +56,7 @@ void Lives::Release(uint32_t slot, bool hasToken) {
             it->second->alive = false;
             r.tokens.erase(it);
         }
-    std::atomic<uint32_t>& g = chunks_[slot >> kChunkBits].load()[slot & (kChunkSize - 1)];
+    std::atomic<uint32_t>& g = table_[slot];
     uint32_t next = g.load(std::memory_order_relaxed) + 1;
     if (next == 0) next = 1;  // zero is the generation of an empty handle
     g.store(next, std::memory_order_relaxed);

@@ -20,23 +20,23 @@ struct LifeToken {
 // every engine of the process; taking and giving back slots is locked, reading is not.
 class Lives {
   public:
-    static constexpr uint32_t kChunkBits = 14;
-    static constexpr uint32_t kChunkSize = 1u << kChunkBits;
-    static constexpr uint32_t kMaxChunks = 1u << 16;
+    static constexpr uint32_t kMaxSlots = 1u << 26;
+    static constexpr uint32_t kBlockSize = 1u << 14;  // slots readied together
 
     static uint32_t Acquire();
     // Also kills the slot's shared token, when one was made.
     static void Release(uint32_t slot, bool hasToken);
+    // One flat table, reserved whole at the first object and filled as slots come into use, so a
+    // handle check is two loads: every frame makes thousands of them.
     static uint32_t Generation(uint32_t slot) {
-        const std::atomic<uint32_t>* chunk =
-            chunks_[slot >> kChunkBits].load(std::memory_order_acquire);
-        return chunk[slot & (kChunkSize - 1)].load(std::memory_order_relaxed);
+        return table_[slot].load(std::memory_order_relaxed);
     }
     // The shared token of a live slot, made on first use.
     static std::shared_ptr<LifeToken> Token(uint32_t slot);
 
   private:
-    static inline std::atomic<std::atomic<uint32_t>*> chunks_[kMaxChunks] = {};
+    // Set once, under the registry's lock, before the first object exists.
+    static inline std::atomic<uint32_t>* table_ = nullptr;
 };
 
 // Base of everything a handle can point at: scene objects and components.
