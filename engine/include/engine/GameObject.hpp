@@ -188,28 +188,6 @@ class GameObject : public Object {
             if (auto* t = CastComponent<T>(c.get()); t && !c->destroyPending_) out.push_back(t);
         return out;
     }
-    // dynamic_cast<T*>, remembered: for one dynamic type the answer is always null or one fixed
-    // offset, and a cast to an interface walks the whole class tree each time. Per thread, as
-    // engines may run side by side; a slot taken by another type only costs a cast.
-    template <class T>
-    static T* CastComponent(Component* c) {
-        struct Slot {
-            const std::type_info* type = nullptr;
-            std::ptrdiff_t offset = 0;  // kNotT: the type is not a T
-        };
-        constexpr std::ptrdiff_t kNotT = PTRDIFF_MIN;
-        thread_local Slot slots[32];
-        const std::type_info* type = &typeid(*c);
-        Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 31];
-        if (slot.type != type) {
-            T* t = dynamic_cast<T*>(c);
-            slot = {type, t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c)
-                            : kNotT};
-            return t;
-        }
-        if (slot.offset == kNotT) return nullptr;
-        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset);
-    }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
@@ -236,6 +214,29 @@ class GameObject : public Object {
     friend class Component;
     friend class Transform;
     GameObject() = default;
+    // dynamic_cast<T*> of a component (never null), remembered: for one dynamic type the answer is
+    // always null or one fixed offset, and a cast to an interface walks the whole class tree each
+    // time. Per thread, as engines may run side by side; a slot taken by another type only costs a
+    // cast.
+    template <class T>
+    static T* CastComponent(Component* c) {
+        struct Slot {
+            const std::type_info* type = nullptr;
+            std::ptrdiff_t offset = 0;  // kNotT: the type is not a T
+        };
+        constexpr std::ptrdiff_t kNotT = PTRDIFF_MIN;
+        thread_local Slot slots[32];
+        const std::type_info* type = &typeid(*c);
+        Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 31];
+        if (slot.type != type) {
+            T* t = dynamic_cast<T*>(c);
+            slot = {type, t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c)
+                            : kNotT};
+            return t;
+        }
+        if (slot.offset == kNotT) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset);
+    }
     void Attach(std::unique_ptr<Component> c);
     void UpdateActiveInHierarchy(bool parentActive);
 
