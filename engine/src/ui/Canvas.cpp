@@ -49,17 +49,20 @@ float Canvas::ScaleFactor() const {
 
 Vec2 Canvas::CanvasSize() const {
     const Vec2 screen = engine().GetService<EventSystem>().screenSize();
-    const float s = ScaleFactor();
+    const float s = isRootCanvas() ? RootScaleFactor(screen) : ScaleFactor();
     return {screen.x / s, screen.y / s};
 }
 
+// The layout pass runs this every frame for every root canvas; mostly nothing moved.
 void Canvas::ApplyScreen() const {
     if (!isRootCanvas()) return;
     const Vec2 screen = engine().GetService<EventSystem>().screenSize();
-    const float s = ScaleFactor();
+    const float s = RootScaleFactor(screen);
     Transform& t = gameObject().transform;
     t.localScale = {s, s, 1};
-    t.SetPosition({screen.x * 0.5f, screen.y * 0.5f, t.Position().z});
+    const Vec3 at = t.Position();
+    if (at.x != screen.x * 0.5f || at.y != screen.y * 0.5f)
+        t.SetPosition({screen.x * 0.5f, screen.y * 0.5f, at.z});
 }
 
 void Canvas::Serialize(Archive& a) {

@@ -313,8 +313,14 @@ void EventSystem::SetScreenSize(Vec2 size) {
 
 std::vector<GameObject*> EventSystem::RootCanvases() const {
     std::vector<GameObject*> out;
-    const std::vector<Scene*> scenes = engine_.scenes.loadedScenes();
-    if (rootCanvasVersion_ == engine_.hierarchyVersion() && rootCanvasScenes_ == scenes) {
+    // The loaded scenes, as loadedScenes() lists them, without building the list each frame.
+    Scene* const active = engine_.scenes.activeScene();
+    Scene* const persistent = &engine_.scenes.persistentScene();
+    const bool sameScenes =
+        active ? rootCanvasScenes_.size() == 2 && rootCanvasScenes_[0] == active &&
+                     rootCanvasScenes_[1] == persistent
+               : rootCanvasScenes_.size() == 1 && rootCanvasScenes_[0] == persistent;
+    if (rootCanvasVersion_ == engine_.hierarchyVersion() && sameScenes) {
         // A canvas under an object marked for destruction drops out, as the walk would skip it.
         bool alive = true;
         for (const auto& h : rootCanvases_) {
@@ -326,6 +332,7 @@ std::vector<GameObject*> EventSystem::RootCanvases() const {
                 alive = !g->destroyPending();
         }
         if (alive) {
+            out.reserve(rootCanvases_.size());
             for (const auto& h : rootCanvases_) out.push_back(h.Get());
             return out;
         }
@@ -338,6 +345,7 @@ std::vector<GameObject*> EventSystem::RootCanvases() const {
         }
         for (auto& c : g.children()) find(*c);
     };
+    const std::vector<Scene*> scenes = engine_.scenes.loadedScenes();
     for (Scene* s : scenes)
         for (auto& root : s->roots()) find(*root);
     rootCanvases_.assign(out.begin(), out.end());
