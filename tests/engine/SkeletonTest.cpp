@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
@@ -127,6 +129,56 @@ TEST(SkeletonStateTest, FrameSizedStepsFireEachEventOncePerLoop) {
         ASSERT_NE(state.SetAnimation(0, c.animation, true), nullptr);
         for (int i = 0; i < c.steps; ++i) state.Update(float(c.step));
         EXPECT_EQ(counts, c.expected);
+    }
+}
+
+// Random steps (none, tiny, a frame, several loops), with the loop flag and the time scale
+// changed on the way: every event and end fires exactly where a plain scan of each step's
+// (from, to] over every loop puts it, however the quiet steps in between skip the work.
+TEST(SkeletonStateTest, RandomStepsFireWhatAScanOfEachStepFinds) {
+    std::mt19937 rng(2026);
+    for (const char* name : {"walk", "attack", "idle"}) {
+        SCOPED_TRACE(name);
+        const auto data = Hero();
+        SkeletonAnimationState state;
+        state.SetData(data);
+        Recorder got(state);
+        TrackEntry* e = state.SetAnimation(0, name, true);
+        ASSERT_NE(e, nullptr);
+        const SkeletonAnimationData& anim = *data->FindAnimation(name);
+        const double d = anim.duration;
+        std::vector<std::string> want;
+        bool first = true;
+        for (int i = 0; i < 3000; ++i) {
+            const int pick = int(rng() % 100);
+            if (pick < 3) e->loop = !e->loop;
+            if (pick >= 3 && pick < 5) e->timeScale = float(rng() % 3) * 0.75f;
+            const int kind = int(rng() % 10);
+            const float step = kind == 0   ? 0.0f
+                               : kind == 1 ? 1e-6f
+                               : kind == 2 ? float(rng() % 300) / 100.0f
+                                           : 1.0f / 60;
+            const double from = e->trackTime();
+            const double to = from + double(step) * std::max(0.0f, e->timeScale);
+            auto in = [&](double t) { return (first ? t >= from : t > from) && t <= to; };
+            if (e->loop && d > 0) {
+                for (double k = std::floor(from / d); k <= std::floor(to / d); k += 1) {
+                    for (const auto& ev : anim.events)
+                        if (in(k * d + ev.time)) want.push_back(ev.name);
+                    if (const double end = (k + 1) * d; end > from && end <= to)
+                        want.push_back(std::string("complete 0 ") + name);
+                }
+            } else {
+                for (const auto& ev : anim.events)
+                    if (in(ev.time)) want.push_back(ev.name);
+                if (in(d)) want.push_back(std::string("complete 0 ") + name);
+            }
+            first = false;
+            state.Update(step);
+            ASSERT_EQ(e->trackTime(), to) << i;
+            ASSERT_EQ(got.log, want) << "step " << i << " from " << from << " to " << to;
+        }
+        EXPECT_GT(want.size(), 20u);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/Debug.hpp"
@@ -139,6 +140,10 @@ bool SkeletonAnimationState::QuietStep(Track& track, double real) {
     if (!track.queue.empty()) return false;
     const double from = e.trackTime_;
     const double to = from + real * std::max(0.0f, e.timeScale);
+    if (!e.firstSample_ && e.loop == e.quietLoop_ && to < e.quietUntil_) {
+        e.trackTime_ = to;
+        return true;
+    }
     const double d = e.animation_->duration;
     const bool first = e.firstSample_;
     auto inRange = [&](double t) { return (first ? t >= from : t > from) && t <= to; };
@@ -157,6 +162,22 @@ bool SkeletonAnimationState::QuietStep(Track& track, double real) {
     }
     e.trackTime_ = to;
     e.firstSample_ = false;
+    // The nearest of what the tests above look at from here on: every later step that ends
+    // before it passes them. Track time only grows, so it holds until reached.
+    e.quietLoop_ = e.loop;
+    e.quietUntil_ = std::numeric_limits<double>::infinity();
+    if (e.loop && d > 0) {
+        const double k = std::floor(to / d);
+        e.quietUntil_ = (k + 1) * d;
+        if (!(e.quietUntil_ > to)) e.quietUntil_ = -1;  // on the boundary: test in full
+        for (const auto& ev : events)
+            if (const double at = k * d + ev.time; at > to)
+                e.quietUntil_ = std::min(e.quietUntil_, at);
+    } else {
+        if (d > to) e.quietUntil_ = d;
+        for (const auto& ev : events)
+            if (ev.time > to) e.quietUntil_ = std::min(e.quietUntil_, double(ev.time));
+    }
     return true;
 }
 

@@ -32,6 +32,10 @@ class TrackEntry {
     double trackTime_ = 0;
     bool firstSample_ = true;
     double switchAt_ = 0;  // queued entries: the previous entry's track time to begin at
+    // Below this track time nothing fires (no event, loop end or end) while `loop` stays what it
+    // was when this was worked out; a quiet step then only moves the clock.
+    double quietUntil_ = -1;
+    bool quietLoop_ = false;
 };
 
 // Tracks of skeletal animation. Per track one current entry: setting an animation replaces it.
