@@ -139,7 +139,8 @@ void PlayerPrefs::Open() {
 }
 
 PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::string& error) {
-    const bool newFile = target != ":memory:" && !Exists(target);
+    const bool inMemory = target == ":memory:";
+    const bool newFile = !inMemory && !Exists(target);
     const int rc =
         sqlite3_open_v2(target.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -162,10 +163,13 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
                    : OpenResult::Failed;
     };
 
+    auto exec = [&](const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+
     // Before the first read: in WAL mode the log's index then lives in this process's memory
     // and the file stays locked, where shared access pays six lock calls on every write.
-    if (access_ == PrefsAccess::Exclusive && target != ":memory:" &&
-        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (access_ == PrefsAccess::Exclusive && !inMemory && !exec("PRAGMA locking_mode=EXCLUSIVE"))
         return failure();
 
     // Reads every page of the tables and indexes; a damaged file fails here, not in mid-game.
@@ -199,9 +203,6 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     // holds a few dozen short rows (files made with another size keep theirs). It is also made
     // without a sync at each step and made durable once at the end: until then it holds nothing
     // that power loss could take.
-    auto exec = [&](const char* sql) {
-        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    };
     if (newFile && (!exec("PRAGMA page_size=1024") || !exec("PRAGMA synchronous=OFF")))
         return failure();
     if (!exec("PRAGMA journal_mode=WAL")) return failure();
