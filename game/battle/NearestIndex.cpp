@@ -1,6 +1,7 @@
 #include "battle/NearestIndex.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -35,6 +36,7 @@ void NearestIndex::BuildGrid() {
     cell_ = std::max(std::sqrt(w * h * 2 / float(n)), 1e-2f);
     cell_ = std::max({cell_, w / kMaxCellsPerSide, h / kMaxCellsPerSide});
     inv_ = 1 / cell_;
+    slack_ = 1e-5f * (std::fabs(minX_) + std::fabs(minY_) + w + h + cell_);
     cols_ = std::max(1, int(w * inv_) + 1);
     rows_ = std::max(1, int(h * inv_) + 1);
     cellStart_.assign(size_t(cols_) * size_t(rows_) + 1, 0);

@@ -1,4 +1,8 @@
+#include <functional>
+#include <limits>
+
 #include "BattleFixture.hpp"
+#include "battle/NearestIndex.hpp"
 
 using namespace game;
 using engine::Vec3;
@@ -56,6 +60,121 @@ TEST_F(NearestIndexTest, GridAgreesWithTheLinearScanIncludingTies) {
     for (auto* e : enemies) e->gameObject().SetActive(false);
     field.manager->InvalidateNearestIndex();
     EXPECT_EQ(field.manager->NearestEnemy({0, 0, 0}), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Just what the grid reads of a registry entry.
+struct Spot {
+    struct Place {
+        Vec3 at;
+        Vec3 Position() const { return at; }
+    } place;
+    const Place& transform() const { return place; }
+};
+
+// The rule itself: smallest planar distance, the earlier entry on ties, rejected ones skipped.
+int Linear(const std::vector<Spot*>& spots, Vec3 from, const std::vector<bool>& accepted) {
+    int best = -1;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < spots.size(); ++i) {
+        if (!accepted[i]) continue;
+        const float d = engine::Mathf::PlanarDistance(from, spots[i]->place.at);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+// The grid rules cells and whole rings out by bounds: fields of every shape, far from the origin
+// or not, with queries inside, on the entries, just past the edge and far away must all get the
+// linear rule's answer, whichever entries the caller rejects.
+TEST(NearestIndexGridTest, AgreesWithTheLinearRuleOnFieldsOfEveryShape) {
+    struct Shape {
+        const char* name;
+        int count;
+        std::function<Vec3(engine::Random&, int)> place;
+    };
+    const std::vector<Shape> shapes = {
+        {"uniform", 500,
+         [](engine::Random& r, int) {
+             return Vec3{r.Range(0.f, 50.f), r.Range(0.f, 100.f), 0};
+         }},
+        {"lattice with ties", 400,
+         [](engine::Random& r, int) {
+             return Vec3{float(r.Range(0, 12)) * 0.75f, float(r.Range(0, 12)) * 0.75f, 0};
+         }},
+        {"two far clusters", 300,
+         [](engine::Random& r, int i) {
+             const float x = i % 2 ? 0.f : 400.f;
+             return Vec3{x + r.Range(-2.f, 2.f), r.Range(-2.f, 2.f), 0};
+         }},
+        {"a thin line", 200,
+         [](engine::Random& r, int) {
+             return Vec3{r.Range(-30.f, 30.f), 5, 0};
+         }},
+        {"far from the origin", 400,
+         [](engine::Random& r, int) {
+             return Vec3{20000 + r.Range(0.f, 40.f), -15000 + r.Range(0.f, 40.f), 0};
+         }},
+        {"a lattice far out, where floats are coarse", 400,
+         [](engine::Random& r, int) {
+             return Vec3{1e6f + float(r.Range(0, 30)) * 0.5f, -1e6f + float(r.Range(0, 30)) * 0.5f,
+                         0};
+         }},
+        {"all on one point", 100,
+         [](engine::Random&, int) {
+             return Vec3{3, -4, 0};
+         }},
+        {"one entry", 1,
+         [](engine::Random&, int) {
+             return Vec3{1, 1, 0};
+         }},
+    };
+    engine::Random rng(11);
+    for (const Shape& shape : shapes) {
+        std::vector<Spot> storage(size_t(shape.count));
+        std::vector<Spot*> spots;
+        for (int i = 0; i < shape.count; ++i) {
+            storage[size_t(i)].place.at = shape.place(rng, i);
+            spots.push_back(&storage[size_t(i)]);
+        }
+        NearestIndex index;
+        index.Build(spots);
+        // Rejected: none, a random third, and all.
+        for (int mode = 0; mode < 3; ++mode) {
+            std::vector<bool> accepted(spots.size());
+            for (size_t i = 0; i < spots.size(); ++i)
+                accepted[i] = mode == 0 || (mode == 1 && rng.Range(0, 3) != 0);
+            for (int q = 0; q < 600; ++q) {
+                const Vec3 some = spots[size_t(rng.Range(0, shape.count))]->place.at;
+                Vec3 from;
+                switch (q % 4) {
+                    case 0:  // on an entry, or next to one
+                        from = some + Vec3{q % 8 ? 0.f : rng.Range(-1.f, 1.f), 0, 0};
+                        break;
+                    case 1:  // around the field
+                        from = some + Vec3{rng.Range(-20.f, 20.f), rng.Range(-20.f, 20.f), 0};
+                        break;
+                    case 2:  // far away in any direction
+                        from =
+                            some + Vec3{rng.Range(-3000.f, 3000.f), rng.Range(-3000.f, 3000.f), 0};
+                        break;
+                    default:  // on the lattice of the tie-heavy field
+                        from = {float(rng.Range(-4, 16)) * 0.375f,
+                                float(rng.Range(-4, 16)) * 0.375f, 0};
+                }
+                const int want = Linear(spots, from, accepted);
+                const int got = index.Query(from, [&](int k) { return bool(accepted[size_t(k)]); });
+                ASSERT_EQ(got, want) << shape.name << ", rejection mode " << mode << ", query " << q
+                                     << " at (" << from.x << ", " << from.y << ")";
+            }
+        }
+    }
 }
 
 }  // namespace
