@@ -62,10 +62,6 @@ TEST_F(NearestIndexTest, GridAgreesWithTheLinearScanIncludingTies) {
     EXPECT_EQ(field.manager->NearestEnemy({0, 0, 0}), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // Just what the grid reads of a registry entry.
 struct Spot {
     struct Place {
