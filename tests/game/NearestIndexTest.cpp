@@ -173,4 +173,25 @@ TEST(NearestIndexGridTest, AgreesWithTheLinearRuleOnFieldsOfEveryShape) {
     }
 }
 
+// Found by a random search: the query lies midway between two entries, far apart on a line.
+// Without the allowance for rounding, the border of the earlier entry's column is computed on the
+// wrong side of it, that column is ruled out, and the later entry wins the tie.
+TEST(NearestIndexGridTest, ATieAcrossACellBorderIsNotLostToRounding) {
+    std::vector<Spot> storage = {{{{1254.16528f, -108.592834f, 0}}},
+                                 {{{2332.13696f, -108.592834f, 0}}},
+                                 {{{329.229126f, -108.592834f, 0}}},
+                                 {{{170.595581f, -108.592834f, 0}}},
+                                 {{{1712.89575f, -108.592834f, 0}}}};
+    std::vector<Spot*> spots;
+    for (auto& s : storage) spots.push_back(&s);
+    const std::vector<bool> all(spots.size(), true);
+    const Vec3 from{2022.51636f, -108.592834f, 0};
+    ASSERT_EQ(engine::Mathf::PlanarDistance(from, storage[1].place.at),
+              engine::Mathf::PlanarDistance(from, storage[4].place.at));
+    NearestIndex index;
+    index.Build(spots);
+    EXPECT_EQ(Linear(spots, from, all), 1);
+    EXPECT_EQ(index.Query(from, [](int) { return true; }), 1);
+}
+
 }  // namespace
