@@ -47,6 +47,11 @@ std::vector<Scene*> SceneManager::loadedScenes() const {
     return out;
 }
 
+bool SceneManager::LoadedScenesAre(const std::vector<Scene*>& scenes) const {
+    return scenes.size() == (active_ ? 2u : 1u) && (!active_ || scenes.front() == active_.get()) &&
+           scenes.back() == persistent_.get();
+}
+
 Scene& SceneManager::CreateScene(const std::string& name) {
     if (active_) {
         std::vector<GameObject*> roots;

@@ -73,6 +73,8 @@ class SceneManager {
     Scene* activeScene() const { return active_.get(); }
     Scene& persistentScene() { return *persistent_; }
     std::vector<Scene*> loadedScenes() const;
+    // Whether `scenes` is what loadedScenes() gives now, without building that list.
+    bool LoadedScenesAre(const std::vector<Scene*>& scenes) const;
 
     // Raised with the scene name and the error line when a scene fails to load.
     Event<const std::string&, const std::string&> loadFailed;

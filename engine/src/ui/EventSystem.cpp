@@ -313,14 +313,8 @@ void EventSystem::SetScreenSize(Vec2 size) {
 
 std::vector<GameObject*> EventSystem::RootCanvases() const {
     std::vector<GameObject*> out;
-    // The loaded scenes, as loadedScenes() lists them, without building the list each frame.
-    Scene* const active = engine_.scenes.activeScene();
-    Scene* const persistent = &engine_.scenes.persistentScene();
-    const bool sameScenes =
-        active ? rootCanvasScenes_.size() == 2 && rootCanvasScenes_[0] == active &&
-                     rootCanvasScenes_[1] == persistent
-               : rootCanvasScenes_.size() == 1 && rootCanvasScenes_[0] == persistent;
-    if (rootCanvasVersion_ == engine_.hierarchyVersion() && sameScenes) {
+    if (rootCanvasVersion_ == engine_.hierarchyVersion() &&
+        engine_.scenes.LoadedScenesAre(rootCanvasScenes_)) {
         // A canvas under an object marked for destruction drops out, as the walk would skip it.
         bool alive = true;
         for (const auto& h : rootCanvases_) {
