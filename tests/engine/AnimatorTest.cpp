@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "TestFolder.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/anim/AnimationService.hpp"
@@ -92,9 +93,7 @@ class BridgeBehaviour : public StateMachineBehaviour {
 class AnimatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("rr-anim-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestFolder("rr-anim");
         std::filesystem::create_directories(dir);
         engine.resources.root = dir;
         RegisterAnimationComponents(engine.registry);

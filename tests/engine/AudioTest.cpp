@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFolder.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/audio/Audio.hpp"
@@ -29,9 +30,7 @@ EngineConfig WithContent(const fs::path& dir) {
 class AudioTest : public ::testing::Test {
   protected:
     static fs::path MakeContent() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        fs::path dir = fs::temp_directory_path() /
-                       ("rr_audio_" + std::to_string(getpid()) + "_" + info->name());
+        fs::path dir = TestFolder("rr-audio");
         fs::remove_all(dir);
         fs::create_directories(dir / "audio");
         std::ofstream(dir / "audio/clips.json") << R"({"blip": 0.5, "song": 2.0})";

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "TestFolder.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 
@@ -494,9 +495,7 @@ class DataTest : public CoreTest {
   protected:
     void SetUp() override {
         CoreTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("rr-core-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestFolder("rr-core");
         std::filesystem::create_directories(dir / "templates");
         engine.resources.root = dir;
     }

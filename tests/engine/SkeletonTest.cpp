@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFolder.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/anim/AnimationService.hpp"
@@ -384,9 +385,7 @@ TEST(SkeletonStateTest, DamagedDataNeverCrashesTheLoaderOrThePlayer) {
 class SkeletonAnimationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("rr-skel-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestFolder("rr-skel");
         std::filesystem::create_directories(dir);
         engine.resources.root = dir;
         RegisterAnimationComponents(engine.registry);

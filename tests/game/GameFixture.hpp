@@ -2,25 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "Game.hpp"
+#include "TestFolder.hpp"
 #include "engine/Engine.hpp"
 
 // An engine with every game component registered, a fresh data folder and an empty scene.
 class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // Parameterised names hold slashes; kept, they would nest the folder and leave its
-        // parents behind after the teardown's remove.
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("rr-game-" + std::to_string(::getpid()) + "-" + name);
+        dataDir = TestFolder("rr-game");
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         engine::EngineConfig config;

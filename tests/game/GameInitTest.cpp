@@ -1,5 +1,6 @@
 
 #include "GameFixture.hpp"
+#include "TestFolder.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 
@@ -8,9 +9,7 @@ namespace {
 class GameInitTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("rr-init-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dataDir = TestFolder("rr-init");
         std::filesystem::remove_all(dataDir);
         game::GameOptions o;
         o.contentDir = RR_TEST_CONTENT_DIR;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TestFolder.hpp"
+
 // Runs the real binary headless with a script, as a user or a bot would.
 struct RunResult {
     int exitCode = -1;
@@ -30,10 +32,7 @@ struct RunResult {
 class ScenarioTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir =
-            std::filesystem::temp_directory_path() / ("rr-scn-" + std::to_string(::getpid()) + "-" +
-                                                      info->test_suite_name() + "-" + info->name());
+        dir = TestFolder("rr-scn");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "data");
     }
