@@ -1,5 +1,7 @@
 #include "app/Autoplay.hpp"
 
+#include "app/StateHash.hpp"
+
 #include <algorithm>
 
 #include "battle/Enemie.hpp"
@@ -18,7 +20,8 @@ engine::Json LevelSummary::ToJson() const {
                         {"goldEarned", goldEarned},
                         {"warriorsSummoned", warriorsSummoned},
                         {"enemiesKilled", enemiesKilled},
-                        {"buildingsBought", buildingsBought}};
+                        {"buildingsBought", buildingsBought},
+                        {"hash", hash}};
 }
 
 namespace {
@@ -92,6 +95,7 @@ void AutoplayService::Track() {
     if (!current_.won) current_.gameTime = engine_.time.time - startTime_;
     if (battle->IsEndGame() && !current_.won) {
         current_.won = true;
+        current_.hash = HashText(BattleStateHash(engine_));
         won_.push_back(current_);
     }
 }

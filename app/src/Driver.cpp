@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/Options.hpp"
+#include "app/StateHash.hpp"
 #include "engine/Camera.hpp"
 #include "engine/PlayerPrefs.hpp"
 #include "engine/Prefab.hpp"
@@ -125,6 +126,9 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     SetCommand("scene", [&e](const Args&) {
         auto* s = e.scenes.activeScene();
         return Json{{"ok", true}, {"scene", s ? s->name() : ""}};
+    });
+    SetCommand("hash", [&e](const Args&) {
+        return Json{{"ok", true}, {"hash", HashText(BattleStateHash(e))}};
     });
     SetCommand("get", [this, &e](const Args& a) {
         if (a.rest.empty()) return Error("get needs a path");

@@ -5,6 +5,7 @@
 #include "app/Autoplay.hpp"
 #include "app/Driver.hpp"
 #include "app/Options.hpp"
+#include "app/StateHash.hpp"
 
 namespace app {
 
@@ -51,6 +52,7 @@ int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
         }
         if (e.time.time - levelStart > kLevelTimeLimit) {
             LevelSummary lost = autoplay.Current();
+            lost.hash = HashText(BattleStateHash(e));
             out << engine::Json{{"summary", lost.ToJson()}}.dump() << std::endl;
             std::cerr << "autoplay: " << lost.level << " not won in " << kLevelTimeLimit
                       << " s of game time\n";

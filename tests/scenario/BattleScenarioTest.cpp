@@ -46,6 +46,38 @@ TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle
     EXPECT_NE(*Summary(first), *Summary(other)) << "the seed reaches the battle";
 }
 
+// The battle's state at the win of Level_0 with seed 1, as a fingerprint. It moves whenever the
+// battle plays differently: a change that means to alter the battle updates it and says why.
+TEST_F(BattleScenarioTest, GoldenStateHashOfLevelZeroWithSeedOne) {
+    const std::string kGolden = "fe3ab680d6f34fb6";
+    const RunResult r = AutoplayFresh(1);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json* s = Summary(r);
+    ASSERT_NE(s, nullptr) << r.out;
+    EXPECT_EQ((*s)["hash"], kGolden)
+        << "the battle of Level_0 with seed 1 played differently: " << r.out;
+}
+
+// The driver reports the same fingerprint a bot can compare between runs.
+TEST_F(BattleScenarioTest, DriverHashIsTheSameForTheSameScriptAndMovesWithTheBattle) {
+    const std::string script = "hash\nautoplay on\nadvance 30\nhash\nadvance 1\nhash\nquit\n";
+    const RunResult first = Run(script);
+    std::filesystem::remove_all(data());
+    std::filesystem::create_directories(data());
+    const RunResult second = Run(script);
+    for (const RunResult* r : {&first, &second}) {
+        ASSERT_EQ(r->exitCode, 0) << r->err;
+        ASSERT_EQ(r->answers.size(), 7u) << r->out;
+    }
+    for (size_t i : {0u, 3u, 5u}) {
+        const std::string h = first.answers[i]["hash"];
+        EXPECT_EQ(h.size(), 16u);
+        EXPECT_EQ(h.find_first_not_of("0123456789abcdef"), std::string::npos) << h;
+        EXPECT_EQ(first.answers[i], second.answers[i]);
+    }
+    EXPECT_NE(first.answers[3]["hash"], first.answers[5]["hash"]) << "a second of battle moves it";
+}
+
 // A purchase the commander has not built when the game quits is built after the next start, and
 // nothing is charged twice.
 TEST_F(BattleScenarioTest, ABuildingPaidButNotBuiltIsBuiltAfterARestart) {

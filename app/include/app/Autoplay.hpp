@@ -24,6 +24,7 @@ struct LevelSummary {
     int warriorsSummoned = 0;
     int enemiesKilled = 0;
     int buildingsBought = 0;
+    std::string hash;  // BattleStateHash at the win, or when the summary was taken
     engine::Json ToJson() const;
 };
 

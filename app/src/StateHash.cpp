@@ -1,0 +1,95 @@
+#include "app/StateHash.hpp"
+
+#include <bit>
+#include <cstdio>
+#include <string_view>
+
+#include "battle/Character.hpp"
+#include "battle/Enemie.hpp"
+#include "battle/EnemyCastle.hpp"
+#include "commander/Commander.hpp"
+#include "engine/Engine.hpp"
+#include "engine/PlayerPrefs.hpp"
+#include "foundation/BattleManager.hpp"
+#include "foundation/Currency.hpp"
+
+namespace app {
+
+namespace {
+
+// FNV-1a over the raw bytes: floats by their bits, so -0 and 0 or one ulp apart differ.
+class Fnv {
+  public:
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value_ = (value_ ^ p[i]) * 0x100000001b3ull;
+    }
+    void U64(uint64_t v) { Bytes(&v, sizeof v); }
+    void F32(float v) { U64(std::bit_cast<uint32_t>(v)); }
+    void F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+    void Text(std::string_view s) {
+        U64(s.size());
+        Bytes(s.data(), s.size());
+    }
+    void Position(const engine::Component& c) {
+        const engine::Vec3 p = c.transform().Position();
+        F32(p.x);
+        F32(p.y);
+        F32(p.z);
+    }
+    uint64_t value() const { return value_; }
+
+  private:
+    uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
+// "2026-12-23T09:36:45Z": a moment of the wall clock, different on every run.
+bool IsMoment(std::string_view v) {
+    if (v.size() != 20 || v[4] != '-' || v[7] != '-' || v[10] != 'T' || v[13] != ':' ||
+        v[16] != ':' || v[19] != 'Z')
+        return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (v[i] < '0' || v[i] > '9') return false;
+    return true;
+}
+
+template <class Fighter>
+void HashFighters(Fnv& h, const std::vector<Fighter*>& fighters) {
+    h.U64(fighters.size());
+    for (const Fighter* f : fighters) {
+        h.U64(f->gameObject().activeInHierarchy());
+        h.Position(*f);
+        h.F64(f->CurrentHealth());
+    }
+}
+
+}  // namespace
+
+uint64_t BattleStateHash(engine::Engine& engine) {
+    Fnv h;
+    if (game::BattleManager* battle = game::BattleManager::Get()) {
+        HashFighters(h, battle->Units());
+        HashFighters(h, battle->Enemies());
+        if (const game::EnemyCastle* castle = battle->GetEnemyCastle()) h.F64(castle->Health());
+    }
+    if (const auto* commander = engine.FindObjectOfType<game::Commander>()) h.Position(*commander);
+    for (const game::Currency* wallet :
+         {static_cast<game::Currency*>(game::GoldCurrency::Instance()),
+          static_cast<game::Currency*>(game::GemCurrency::Instance())})
+        h.U64(wallet ? uint64_t(wallet->Value()) : ~0ull);
+    for (const engine::PrefEntry& entry : engine.prefs().Keys()) {
+        if (IsMoment(entry.value)) continue;
+        h.Text(entry.key);
+        h.U64(uint64_t(entry.kind));
+        h.Text(entry.value);
+    }
+    return h.value();
+}
+
+std::string HashText(uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+}  // namespace app
