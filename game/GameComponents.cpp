@@ -1,11 +1,13 @@
 #include "Game.hpp"
 #include "battle/BattleComponents.hpp"
+#include "battle/DamageTextPool.hpp"
 #include "buildings/BuildingComponents.hpp"
 #include "commander/CommanderComponents.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "engine/anim/AnimationService.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/ui/Ui.hpp"
+#include "equipment/AbilitieManager.hpp"
 #include "foundation/AnimationWindow.hpp"
 #include "foundation/BattleManager.hpp"
 #include "foundation/CameraManager.hpp"
@@ -13,6 +15,7 @@
 #include "foundation/CustomButton.hpp"
 #include "foundation/DownUpFeedbakcs.hpp"
 #include "foundation/GameInit.hpp"
+#include "foundation/LevelContext.hpp"
 #include "foundation/LoaderCanvas.hpp"
 #include "foundation/PanelPositionToScreen.hpp"
 #include "foundation/PulseUI.hpp"
@@ -31,6 +34,15 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     engine::RegisterAudioComponents(r);
     morvask::RegisterKitAnalyticsComponents(r);
     morvask::RegisterKitAdsComponents(r);
+    r.Register<LevelContext>("LevelContext");
+    // What every level scene must hold; its load fails naming the first one missing.
+    LevelContext::Require<BattleManager>("BattleManager");
+    LevelContext::Require<GoldCurrency>("GoldCurrency");
+    LevelContext::Require<GemCurrency>("GemCurrency");
+    LevelContext::Require<CameraManager>("CameraManager");
+    LevelContext::Require<UIManager>("UIManager");
+    LevelContext::Require<DamageTextPool>("DamageTextPool");
+    LevelContext::Require<AbilitieManager>("AbilitieManager");
     r.Register<BattleManager>("BattleManager");
     r.Register<TiledShape>("TiledShape");
     r.Register<GameInit>("GameInit");

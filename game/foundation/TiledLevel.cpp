@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/Prefab.hpp"
+#include "foundation/LevelContext.hpp"
 
 namespace game {
 
@@ -323,6 +324,7 @@ std::function<void(engine::Scene&)> TiledLevel::Prepare(engine::Engine& engine,
     // before it lets go of the old one, so a bad map leaves the running scene alone.
     return [e, expanded, file](engine::Scene& scene) {
         engine::Prefab::BuildRoots(*e, scene, *expanded, file);
+        LevelContext::Resolve(scene, file);
     };
 }
 

@@ -143,4 +143,65 @@ TEST_F(BattleScenarioTest, BattleMapFaultsFailTheLoadWithOneError) {
     ExpectMapFaultsFailTheLoad(cases);
 }
 
+// A level whose shared templates lack a piece every level needs fails its load at once, with one
+// error that names the piece, in script mode and in autoplay alike.
+TEST_F(BattleScenarioTest, ALevelWithoutARequiredPieceFailsTheLoadNamingIt) {
+    // Drops every component of `type` from a template, wherever it stands.
+    std::function<void(json&, const std::string&)> drop = [&](json& node, const std::string& type) {
+        if (node.contains("components")) {
+            auto& comps = node["components"];
+            for (size_t i = comps.size(); i-- > 0;)
+                if (comps[i]["type"] == type) comps.erase(i);
+        }
+        if (node.contains("children"))
+            for (auto& child : node["children"]) drop(child, type);
+    };
+    auto edit = [](const std::filesystem::path& file, const std::function<void(json&)>& change) {
+        json j = json::parse(std::ifstream(file));
+        change(j);
+        std::ofstream(file) << j.dump(1);
+    };
+    struct Case {
+        std::string type;
+        std::function<void(const std::filesystem::path& content)> damage;
+    };
+    const std::vector<Case> cases = {{"GoldCurrency",
+                                      [&](const std::filesystem::path& content) {
+                                          edit(content / "templates/LevelCommon.json",
+                                               [&](json& t) { drop(t, "GoldCurrency"); });
+                                      }},
+                                     {"LevelContext",
+                                      [&](const std::filesystem::path& content) {
+                                          edit(content / "templates/LevelCommon.json",
+                                               [&](json& t) { drop(t, "LevelContext"); });
+                                      }},
+                                     // The map's battle object, which holds the battle manager.
+                                     {"BattleManager", [&](const std::filesystem::path& content) {
+                                          edit(content / "levels/Level_0.tmj", [](json& map) {
+                                              for (auto& layer : map["layers"]) {
+                                                  auto& objects = layer["objects"];
+                                                  for (size_t i = objects.size(); i-- > 0;)
+                                                      if (objects[i]["name"] == "Battle")
+                                                          objects.erase(i);
+                                              }
+                                          });
+                                      }}};
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "content");
+        const auto content = CopyContent();
+        c.damage(content);
+        const std::string contentArg = "--content-dir '" + content.string() + "'";
+        for (const std::string& mode : {std::string(), std::string("--autoplay --levels 1")}) {
+            std::filesystem::remove_all(data());
+            std::filesystem::create_directories(data());
+            const RunResult r = Run("advance 10\nscene\n", contentArg + " " + mode);
+            EXPECT_NE(r.exitCode, 0) << c.type << " " << mode;
+            const auto errors = r.ErrorLines();
+            ASSERT_EQ(errors.size(), 1u) << c.type << " " << mode << "\n" << r.err;
+            EXPECT_NE(errors[0].find("Level_0"), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find("\"" + c.type + "\""), std::string::npos) << errors[0];
+        }
+    }
+}
+
 }  // namespace

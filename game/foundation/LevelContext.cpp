@@ -1,0 +1,79 @@
+#include "foundation/LevelContext.hpp"
+
+#include <stdexcept>
+
+#include "engine/Archive.hpp"
+
+namespace game {
+
+namespace {
+
+// The resolved contexts of the loaded levels, by scene. Handles, so a level that went away is
+// simply no longer found.
+struct LoadedLevels {
+    std::vector<engine::Handle<LevelContext>> contexts;
+};
+
+}  // namespace
+
+std::vector<LevelContext::Requirement>& LevelContext::Requirements() {
+    static std::vector<Requirement> requirements;
+    return requirements;
+}
+
+void LevelContext::Require(const std::type_info& type, const char* name, Finder find) {
+    for (const auto& r : Requirements())
+        if (*r.type == type) return;
+    Requirements().push_back({&type, name, find});
+}
+
+LevelContext& LevelContext::Resolve(engine::Scene& scene, const std::string& file) {
+    LevelContext* context = nullptr;
+    for (const auto& root : scene.roots())
+        for (LevelContext* c : root->GetComponentsInChildren<LevelContext>(true)) {
+            if (context)
+                throw engine::ContentError(file, c->gameObject().Path(), "LevelContext",
+                                           "a level holds one LevelContext; " +
+                                               context->gameObject().Path() + " has one already");
+            context = c;
+        }
+    if (!context) throw engine::ContentError(file, scene.name(), "LevelContext", "is missing");
+    context->scene_ = &scene;
+    context->pieces_.clear();
+    for (const Requirement& r : Requirements()) {
+        engine::Component* piece = nullptr;
+        for (const auto& root : scene.roots())
+            if ((piece = r.find(*root))) break;
+        if (!piece)
+            throw engine::ContentError(file, scene.name(), r.name,
+                                       "is missing: every level needs one");
+        context->pieces_.push_back({r.type, engine::Handle<engine::Component>(piece)});
+    }
+    auto& loaded = engine::Engine::Current().Global<LoadedLevels>().contexts;
+    std::erase_if(loaded, [](const engine::Handle<LevelContext>& h) { return !h; });
+    loaded.emplace_back(context);
+    return *context;
+}
+
+LevelContext* LevelContext::Of(const engine::Component& c) {
+    const engine::Scene* scene = c.gameObject().scene();
+    for (const auto& h : c.engine().Global<LoadedLevels>().contexts)
+        if (h && h->scene_ == scene) return h.Get();
+    return nullptr;
+}
+
+LevelContext* LevelContext::Active() {
+    engine::Engine& e = engine::Engine::Current();
+    const engine::Scene* scene = e.scenes.activeScene();
+    for (const auto& h : e.Global<LoadedLevels>().contexts)
+        if (h && h->scene_ == scene) return h.Get();
+    return nullptr;
+}
+
+engine::Component& LevelContext::PieceOf(const std::type_info& type) const {
+    for (const Found& f : pieces_)
+        if (*f.type == type && f.piece) return *f.piece;
+    throw std::logic_error(std::string("LevelContext: no piece of type ") + type.name());
+}
+
+}  // namespace game
