@@ -8,6 +8,7 @@
 #include "engine/audio/Audio.hpp"
 #include "engine/ui/Ui.hpp"
 #include "equipment/AbilitieManager.hpp"
+#include "equipment/Equipment.hpp"
 #include "foundation/AnimationWindow.hpp"
 #include "foundation/BattleManager.hpp"
 #include "foundation/CameraManager.hpp"
@@ -43,6 +44,7 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     LevelContext::Require<UIManager>("UIManager");
     LevelContext::Require<DamageTextPool>("DamageTextPool");
     LevelContext::Require<AbilitieManager>("AbilitieManager");
+    LevelContext::RequireContent([](engine::Engine& e) { EquipmentCatalogue::Load(e); });
     r.Register<BattleManager>("BattleManager");
     r.Register<TiledShape>("TiledShape");
     r.Register<GameInit>("GameInit");

@@ -4,30 +4,9 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "equipment/Equipment.hpp"
 
 namespace game {
-
-// One bonus kind of the catalogue; `Id` picks the percentage it adds to.
-struct AbilitiesData {
-    int Id = 0;
-    std::string KeyName;
-    std::string Key;
-    void Serialize(engine::Archive& a) {
-        a("Id", Id);
-        a("KeyName", KeyName);
-        a("Key", Key);
-    }
-};
-
-// One granted bonus: its kind and percent points.
-struct Abilities {
-    struct AbilitiesData AbilitiesData;
-    float Precent = 0;
-    void Serialize(engine::Archive& a) {
-        a("AbilitiesData", AbilitiesData);
-        a("Precent", Precent);
-    }
-};
 
 // The eight army-wide percentages (percent points) from worn equipment; all 0 until the
 // equipment screen has computed them.

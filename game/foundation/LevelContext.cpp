@@ -27,6 +27,17 @@ void LevelContext::Require(const std::type_info& type, const char* name, Finder 
     Requirements().push_back({&type, name, find});
 }
 
+std::vector<void (*)(engine::Engine&)>& LevelContext::ContentLoads() {
+    static std::vector<void (*)(engine::Engine&)> loads;
+    return loads;
+}
+
+void LevelContext::RequireContent(void (*load)(engine::Engine&)) {
+    for (auto* l : ContentLoads())
+        if (l == load) return;
+    ContentLoads().push_back(load);
+}
+
 LevelContext& LevelContext::Resolve(engine::Scene& scene, const std::string& file) {
     LevelContext* context = nullptr;
     for (const auto& root : scene.roots())
@@ -49,7 +60,9 @@ LevelContext& LevelContext::Resolve(engine::Scene& scene, const std::string& fil
                                        "is missing: every level needs one");
         context->pieces_.push_back({r.type, engine::Handle<engine::Component>(piece)});
     }
-    auto& loaded = engine::Engine::Current().Global<LoadedLevels>().contexts;
+    engine::Engine& e = engine::Engine::Current();
+    for (auto* load : ContentLoads()) load(e);
+    auto& loaded = e.Global<LoadedLevels>().contexts;
     std::erase_if(loaded, [](const engine::Handle<LevelContext>& h) { return !h; });
     loaded.emplace_back(context);
     return *context;

@@ -26,8 +26,13 @@ class LevelContext : public engine::Component {
         });
     }
 
-    // Finds the scene's context and its pieces; throws `engine::ContentError` naming `file`, the
-    // context and the first missing piece. Called by the level loader before anything wakes.
+    // Authored data every level relies on (a catalogue, a table): `load` parses and checks it, and
+    // throws engine::ContentError on bad data, which fails the level's load.
+    static void RequireContent(void (*load)(engine::Engine&));
+
+    // Finds the scene's context and its pieces, and loads the required content; throws
+    // `engine::ContentError` naming `file`, the context and the first missing piece. Called by the
+    // level loader before anything wakes.
     static LevelContext& Resolve(engine::Scene& scene, const std::string& file);
 
     // The context of the scene `c` lives in; null outside a resolved level (the boot scene, a test
@@ -55,6 +60,7 @@ class LevelContext : public engine::Component {
     };
     static void Require(const std::type_info& type, const char* name, Finder find);
     static std::vector<Requirement>& Requirements();
+    static std::vector<void (*)(engine::Engine&)>& ContentLoads();
     engine::Component& PieceOf(const std::type_info& type) const;
 
     engine::Scene* scene_ = nullptr;

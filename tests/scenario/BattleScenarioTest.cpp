@@ -165,27 +165,33 @@ TEST_F(BattleScenarioTest, ALevelWithoutARequiredPieceFailsTheLoadNamingIt) {
         std::string type;
         std::function<void(const std::filesystem::path& content)> damage;
     };
-    const std::vector<Case> cases = {{"GoldCurrency",
-                                      [&](const std::filesystem::path& content) {
-                                          edit(content / "templates/LevelCommon.json",
-                                               [&](json& t) { drop(t, "GoldCurrency"); });
-                                      }},
-                                     {"LevelContext",
-                                      [&](const std::filesystem::path& content) {
-                                          edit(content / "templates/LevelCommon.json",
-                                               [&](json& t) { drop(t, "LevelContext"); });
-                                      }},
-                                     // The map's battle object, which holds the battle manager.
-                                     {"BattleManager", [&](const std::filesystem::path& content) {
-                                          edit(content / "levels/Level_0.tmj", [](json& map) {
-                                              for (auto& layer : map["layers"]) {
-                                                  auto& objects = layer["objects"];
-                                                  for (size_t i = objects.size(); i-- > 0;)
-                                                      if (objects[i]["name"] == "Battle")
-                                                          objects.erase(i);
-                                              }
-                                          });
-                                      }}};
+    std::vector<Case> cases = {{"GoldCurrency",
+                                [&](const std::filesystem::path& content) {
+                                    edit(content / "templates/LevelCommon.json",
+                                         [&](json& t) { drop(t, "GoldCurrency"); });
+                                }},
+                               {"LevelContext",
+                                [&](const std::filesystem::path& content) {
+                                    edit(content / "templates/LevelCommon.json",
+                                         [&](json& t) { drop(t, "LevelContext"); });
+                                }},
+                               // The map's battle object, which holds the battle manager.
+                               {"BattleManager", [&](const std::filesystem::path& content) {
+                                    edit(content / "levels/Level_0.tmj", [](json& map) {
+                                        for (auto& layer : map["layers"]) {
+                                            auto& objects = layer["objects"];
+                                            for (size_t i = objects.size(); i-- > 0;)
+                                                if (objects[i]["name"] == "Battle")
+                                                    objects.erase(i);
+                                        }
+                                    });
+                                }}};
+    const Case catalogue = {"RarityEquipment", [&](const std::filesystem::path& content) {
+                                edit(content / "equipment/Catalogue.json", [](json& c) {
+                                    c["entries"][0]["RarityEquipment"] = "mythic";
+                                });
+                            }};
+    cases.push_back(catalogue);
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "content");
         const auto content = CopyContent();
