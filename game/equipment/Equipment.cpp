@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::array<std::string_view, kTypeCount> kTypeNames = {"arm_1", "arm_2", "body", "hat"};
 constexpr std::array<std::string_view, kRarityCount> kRarityNames = {"common", "uncommon", "rare",
-                                                                      "epic", "legendary"};
+                                                                     "epic", "legendary"};
 // Bonus k of an entry unlocks above rarity value k, so no rarity reaches a fifth.
 constexpr size_t kMaxBonuses = 4;
 // Bonus kinds 0..6 feed the equipment bonuses; percentages beyond this are authoring slips.
@@ -60,7 +60,9 @@ class Reader {
     RarityEquipment Rarity(const char* name) const {
         const std::string text = Text(name);
         auto r = ParseRarity(text);
-        if (!r) Fail(name, "\"" + text + "\" is not a rarity (common, uncommon, rare, epic, legendary)");
+        if (!r)
+            Fail(name,
+                 "\"" + text + "\" is not a rarity (common, uncommon, rare, epic, legendary)");
         return *r;
     }
     TypeEquipment Type(const char* name) const {
@@ -163,9 +165,10 @@ EquipmentCatalogue EquipmentCatalogue::Parse(const Json& json, const std::string
     std::map<std::string, size_t> entryByName;
     for (const Json& e : entries) {
         const std::string where = "entries[" + std::to_string(c.entries_.size()) + "]";
-        const Reader r(e, file, e.is_object() && e.contains("NameKey") && e["NameKey"].is_string()
-                                    ? e["NameKey"].get<std::string>()
-                                    : where);
+        const Reader r(e, file,
+                       e.is_object() && e.contains("NameKey") && e["NameKey"].is_string()
+                           ? e["NameKey"].get<std::string>()
+                           : where);
         EquipmentData d;
         d.Name = r.Text("Name");
         d.NameKey = r.Text("NameKey");
@@ -185,8 +188,9 @@ EquipmentCatalogue EquipmentCatalogue::Parse(const Json& json, const std::string
             d.AbilitiesList.push_back({c.kinds_[it->second], b.Number("Precent", 0, kMaxPrecent)});
         }
         if (!entryByName.emplace(d.NameKey, c.entries_.size()).second)
-            r.Fail("NameKey", "\"" + d.NameKey + "\" is listed twice; entry ids are positions, so a "
-                                                 "copy would be a second item of the same piece");
+            r.Fail("NameKey", "\"" + d.NameKey +
+                                  "\" is listed twice; entry ids are positions, so a "
+                                  "copy would be a second item of the same piece");
         c.entries_.push_back(std::move(d));
     }
 
@@ -198,8 +202,9 @@ EquipmentCatalogue EquipmentCatalogue::Parse(const Json& json, const std::string
             c.views_[size_t(d.Rarity)].Chance > 0)
             firstChestDraws = true;
     if (!firstChestDraws)
-        top.Fail("entries", "the drop table of the first level is empty: no common or uncommon "
-                            "entry opens at level 0 with a Chance above 0");
+        top.Fail("entries",
+                 "the drop table of the first level is empty: no common or uncommon "
+                 "entry opens at level 0 with a Chance above 0");
     return c;
 }
 
@@ -210,8 +215,8 @@ const EquipmentCatalogue& EquipmentCatalogue::Load(engine::Engine& engine) {
     Kept& kept = engine.Global<Kept>();
     if (!kept.catalogue) {
         const std::string file = std::string(kPath) + ".json";
-        kept.catalogue = std::make_unique<EquipmentCatalogue>(
-            Parse(engine.resources.LoadJson(kPath), file));
+        kept.catalogue =
+            std::make_unique<EquipmentCatalogue>(Parse(engine.resources.LoadJson(kPath), file));
     }
     return *kept.catalogue;
 }

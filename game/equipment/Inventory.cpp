@@ -20,13 +20,17 @@ std::string Inventory::LevelKey(const std::string& uniqueId) {
     return "equipment_item_id_" + uniqueId + "_level";
 }
 
-int Inventory::Count(int id) const { return saves_.GetInt(CountKey(id)); }
+int Inventory::Count(int id) const {
+    return saves_.GetInt(CountKey(id));
+}
 
 std::optional<RarityEquipment> Inventory::Rarity(const std::string& uniqueId) const {
     return ParseRarity(saves_.GetString(RarityKey(uniqueId)));
 }
 
-int Inventory::Level(const std::string& uniqueId) const { return saves_.GetInt(LevelKey(uniqueId)); }
+int Inventory::Level(const std::string& uniqueId) const {
+    return saves_.GetInt(LevelKey(uniqueId));
+}
 
 std::string Inventory::Add(int id, RarityEquipment rarity) {
     const int n = Count(id);

@@ -9,7 +9,9 @@
 namespace game {
 
 namespace {
-std::string Shortest(float v) { return engine::Json(engine::ShortestDouble(v)).dump(); }
+std::string Shortest(float v) {
+    return engine::Json(engine::ShortestDouble(v)).dump();
+}
 }  // namespace
 
 int Probability::GetRandomKeyFromProbabilityMap(const ProbabilityMap* probabilities,

@@ -58,6 +58,15 @@ TEST_F(EquipmentTest, ShippedCatalogueHasEveryTypeInEveryRarityOpeningOverTheFir
             EXPECT_NE(table.Get(key), key) << key << " in " << language;
         }
     }
+    // The skin an item puts on the commander is one his skeleton has, for the slot it is worn in.
+    const Json& skins = engine->resources.LoadJson("animations/skeletons/Commander")["skins"];
+    for (const auto& e : c.Entries()) {
+        EXPECT_TRUE(skins.contains(e.NameSkin)) << e.NameKey << ": " << e.NameSkin;
+        const std::string slot(e.Type == game::TypeEquipment::body  ? "body"
+                               : e.Type == game::TypeEquipment::hat ? "hat"
+                                                                    : game::TypeName(e.Type));
+        EXPECT_EQ(e.NameSkin.rfind(slot + "_", 0), 0u) << e.NameKey << ": " << e.NameSkin;
+    }
     // Rarer is scarcer.
     for (int r = 1; r < game::kRarityCount; ++r)
         EXPECT_LT(c.View(RarityEquipment(r)).Chance, c.View(RarityEquipment(r - 1)).Chance);
@@ -123,18 +132,14 @@ TEST(ProbabilityTest, WalksTheWeightsInOrderAndFallsBackToTheFirstKey) {
         float u;
         int key;
     } cases[] = {
-        {&commonAndRare, 0.5f, 0},  // r = 35, below 0 at the first
-        {&commonAndRare, 0.9f, 1},  // r = 63, then 3, then -7
-        {&commonAndRare, 1.0f, 0},  // r = total: ends at 0, not below
-        {&commonAndRare, 0.0f, 0},
-        {&withSkipped, 0.6f, 6},  // -1 weighs nothing: total 40
+        {&commonAndRare, 0.5f, 0},                           // r = 35, below 0 at the first
+        {&commonAndRare, 0.9f, 1},                           // r = 63, then 3, then -7
+        {&commonAndRare, 1.0f, 0},                           // r = total: ends at 0, not below
+        {&commonAndRare, 0.0f, 0}, {&withSkipped, 0.6f, 6},  // -1 weighs nothing: total 40
         {&withSkipped, 1.0f, 4},  // the first key of the map, even a skipped one
-        {&zero, 0.3f, 7},
-        {&empty, 0.3f, -1},
-        {nullptr, 0.3f, -1},
+        {&zero, 0.3f, 7},          {&empty, 0.3f, -1},      {nullptr, 0.3f, -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(game::Probability::KeyAt(c.map, c.u), c.key) << c.u;
+    for (const Case& c : cases) EXPECT_EQ(game::Probability::KeyAt(c.map, c.u), c.key) << c.u;
 }
 
 TEST_F(EquipmentTest, ChestDrawsRespectTheLimitsAndMatchTheWeights) {
