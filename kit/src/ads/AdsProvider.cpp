@@ -1,18 +1,11 @@
 #include "kit/ads/AdsProvider.hpp"
 
-#include "engine/GameObject.hpp"
 #include "kit/ads/IAdsService.hpp"
 
 namespace morvask {
 
 void AdsProvider::Initialize(IAdsService& service) {
-    adsService = &service;
-    const auto* object = dynamic_cast<const engine::Object*>(&service);
-    adsServiceLife = object ? object->Life() : nullptr;
-}
-
-IAdsService* AdsProvider::AdsService() const {
-    return !adsServiceLife || adsServiceLife->alive ? adsService : nullptr;
+    adsService = InterfaceHandle<IAdsService>(service);
 }
 
 // Handlers get a copy: one may keep it past the raise.

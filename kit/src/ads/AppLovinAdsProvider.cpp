@@ -34,13 +34,13 @@ double AppLovinAdsProvider::RetryDelay(int attempts) {
 template <class... Args>
 std::function<void(Args...)> AppLovinAdsProvider::Guard(
     std::type_identity_t<std::function<void(Args...)>> handler) {
-    std::weak_ptr<engine::LifeToken> life = Life();
+    const engine::Handle<AppLovinAdsProvider> self(this);
     engine::Engine* host = &engine();
     const std::thread::id main = mainThread;
-    return [life, host, main, handler](Args... args) {
-        auto run = [life, handler, args...] {
-            const auto token = life.lock();
-            if (token && token->alive) handler(args...);
+    return [self, host, main, handler](Args... args) {
+        // The handle is only copied off the main thread; it is tested on it.
+        auto run = [self, handler, args...] {
+            if (self) handler(args...);
         };
         if (std::this_thread::get_id() == main)
             run();

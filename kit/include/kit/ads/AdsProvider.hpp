@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "engine/Event.hpp"
 #include "engine/GameObject.hpp"
 #include "kit/AdType.hpp"
+#include "kit/InterfaceHandle.hpp"
 #include "kit/ads/AdsProviderType.hpp"
 #include "kit/ads/IAdsProvider.hpp"
 #include "kit/analytics/AdRevenueData.hpp"
@@ -55,7 +55,7 @@ class AdsProvider : public engine::Component, public IAdsProvider {
 
   protected:
     // Null before Initialize and once the service is destroyed.
-    IAdsService* AdsService() const;
+    IAdsService* AdsService() const { return adsService.Get(); }
 
     void SendRevenuePaidInterstitial(const AdRevenueData& data);
     void SendRevenueReceivedRewarded(const AdRevenueData& data);
@@ -69,8 +69,7 @@ class AdsProvider : public engine::Component, public IAdsProvider {
     bool isInitialized = false;
 
   private:
-    IAdsService* adsService = nullptr;
-    std::shared_ptr<engine::LifeToken> adsServiceLife;
+    InterfaceHandle<IAdsService> adsService;
 };
 
 }  // namespace morvask
