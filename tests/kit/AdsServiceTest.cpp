@@ -8,10 +8,6 @@
 namespace kittest {
 namespace {
 
-using morvask::AdRevenueData;
-using morvask::AdsService;
-using morvask::AdType;
-
 class AdsServiceTest : public AdsTest {
   protected:
     // Leaves the app for `seconds` of wall time and comes back.
