@@ -1,8 +1,16 @@
 #include "kit/ads/AdsProvider.hpp"
 
+#include "EnumNames.hpp"
 #include "kit/ads/IAdsService.hpp"
 
 namespace morvask {
+
+std::string_view AdsProviderTypeName(AdsProviderType type) {
+    static constexpr EnumName<AdsProviderType> kNames[] = {{AdsProviderType::None, "None"},
+                                                           {AdsProviderType::AppLovin, "AppLovin"},
+                                                           {AdsProviderType::Morvask, "Morvask"}};
+    return NameOf(kNames, type, "Unknown");
+}
 
 void AdsProvider::Initialize(IAdsService& service) {
     adsService = InterfaceHandle<IAdsService>(service);

@@ -58,17 +58,9 @@ void MorvaskAdsProvider::ShowInterstitial(std::function<void()> callback,
     if (!TryShowAd(AdType::Interstitial, completion, placement)) completion(false);
 }
 
-void MorvaskAdsProvider::ShowRewarded(std::function<void(bool)> callback, const std::string&) {
-    if (callback) callback(false);
-}
-
 void MorvaskAdsProvider::ShowAppOpen(std::function<void()> callback, const std::string& placement) {
     auto completion = CompletionOf(std::move(callback));
     if (!TryShowAd(AdType::AppOpen, completion, placement)) completion(false);
-}
-
-bool MorvaskAdsProvider::TryShowBanner(const std::string&) {
-    return false;
 }
 
 bool MorvaskAdsProvider::TryShowAd(AdType adType, std::function<void(bool)> callback,
@@ -105,10 +97,6 @@ bool MorvaskAdsProvider::TryHideAd(AdType adType, std::function<void(bool)> call
     if (callback) callback(true);
     return true;
 }
-
-void MorvaskAdsProvider::LoadAd(AdType) {}
-
-void MorvaskAdsProvider::LoadAd(AdType, std::function<void()>) {}
 
 const SelfAdImageSettings* MorvaskAdsProvider::CurrentAd() const {
     return currentAd >= 0 && currentAd < int(ads.size()) ? &ads[size_t(currentAd)] : nullptr;

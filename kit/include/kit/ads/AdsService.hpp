@@ -12,7 +12,6 @@
 #include "kit/AdsSettings.hpp"
 #include "kit/SubscriptionGroup.hpp"
 #include "kit/ads/AdsProvider.hpp"
-#include "kit/ads/AdsProviderType.hpp"
 #include "kit/ads/IAdsService.hpp"
 #include "kit/analytics/AdRevenueData.hpp"
 
