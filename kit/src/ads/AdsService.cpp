@@ -379,6 +379,7 @@ SubscriptionGroup AdsService::SubscribeRevenuePaidMrec(RevenueHandler handler) {
 
 void AdsService::OnApplicationPause(bool paused) {
     if (paused) {
+        _wasInBackground = true;
         _lastPausedTime = engine().wallClock().Now();
         _pausedDuringAd = _adInProgress || _isAdShowApplicationFocus != AdType::None;
         return;
@@ -397,7 +398,8 @@ void AdsService::OnApplicationFocus(bool focused) {
 }
 
 void AdsService::OnApplicationUnpaused() {
-    if (!_isInitialized || !adsSettings || !adsSettings->IsAppOpenAdsActive()) return;
+    if (!_isInitialized || !adsSettings || !adsSettings->IsAppOpenAdsActive() || !_wasInBackground)
+        return;
     const auto away = engine().wallClock().Now() - _lastPausedTime;
     if (double(std::chrono::duration_cast<std::chrono::seconds>(away).count()) <
         double(adsSettings->AppOpenAdsCooldown()))

@@ -162,6 +162,8 @@ class AdsService : public engine::Component, public IAdsService {
     bool _isInitialized = false;
     bool _adInProgress = false;
     bool _pausedDuringAd = false;
+    // Only a return from the background may bring an app-open ad, not the start-up report.
+    bool _wasInBackground = false;
     std::vector<std::string> noAdsReasons;
     bool isTestModeActive = false;
     bool hasUserConsent = false;
