@@ -2,24 +2,19 @@
 
 #include <charconv>
 
+#include "EnumNames.hpp"
+
 namespace morvask {
 
+namespace {
+constexpr EnumName<AdType> kNames[] = {
+    {AdType::None, "None"},         {AdType::Interstitial, "Interstitial"},
+    {AdType::Rewarded, "Rewarded"}, {AdType::InterstitialBanner, "InterstitialBanner"},
+    {AdType::AppOpen, "AppOpen"},   {AdType::RewardedBanner, "RewardedBanner"}};
+}  // namespace
+
 std::string_view AdTypeName(AdType type) {
-    switch (type) {
-        case AdType::None:
-            return "None";
-        case AdType::Interstitial:
-            return "Interstitial";
-        case AdType::Rewarded:
-            return "Rewarded";
-        case AdType::InterstitialBanner:
-            return "InterstitialBanner";
-        case AdType::AppOpen:
-            return "AppOpen";
-        case AdType::RewardedBanner:
-            return "RewardedBanner";
-    }
-    return "Unknown";
+    return NameOf(kNames, type, "Unknown");
 }
 
 std::optional<AdType> ParseAdType(std::string_view text) {

@@ -1,6 +1,6 @@
 #include "kit/KitAnalytics.hpp"
 
-#include "engine/Engine.hpp"
+#include "RegisterComponents.hpp"
 #include "kit/analytics/AnalyticsService.hpp"
 #include "kit/analytics/AppMetricaAdErrorsAnalyticsController.hpp"
 #include "kit/analytics/AppMetricaRevenueAnalyticsController.hpp"
@@ -16,19 +16,12 @@
 namespace morvask {
 
 void RegisterKitAnalyticsComponents(engine::ComponentRegistry& registry) {
-    registry.Register<AnalyticsService>("AnalyticsService");
-    registry.Register<AppmetricaAnalyticsProvider>("AppmetricaAnalyticsProvider");
-    registry.Register<FacebookAnalyticsProvider>("FacebookAnalyticsProvider");
-    registry.Register<FirebaseAnalyticsProvider>("FirebaseAnalyticsProvider");
-    registry.Register<TenjinAnalyticsProvider>("TenjinAnalyticsProvider");
-    registry.Register<AppMetricaRevenueAnalyticsController>("AppMetricaRevenueAnalyticsController");
-    registry.Register<FirebaseRevenueAnalyticsController>("FirebaseRevenueAnalyticsController");
-    registry.Register<TenjinRevenueAnalyticsController>("TenjinRevenueAnalyticsController");
-    registry.Register<FirebaseShowAdCounterAnalyticsController>(
-        "FirebaseShowAdCounterAnalyticsController");
-    registry.Register<AppMetricaAdErrorsAnalyticsController>(
-        "AppMetricaAdErrorsAnalyticsController");
-    registry.Register<ProvidersRevenueAnalyticsController>("ProvidersRevenueAnalyticsController");
+    RegisterByClassName<AnalyticsService, AppmetricaAnalyticsProvider, FacebookAnalyticsProvider,
+                        FirebaseAnalyticsProvider, TenjinAnalyticsProvider,
+                        AppMetricaRevenueAnalyticsController, FirebaseRevenueAnalyticsController,
+                        TenjinRevenueAnalyticsController, FirebaseShowAdCounterAnalyticsController,
+                        AppMetricaAdErrorsAnalyticsController, ProvidersRevenueAnalyticsController>(
+        registry);
 }
 
 }  // namespace morvask

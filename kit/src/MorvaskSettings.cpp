@@ -29,11 +29,14 @@ struct FieldReader {
         v = j.get<bool>();
         return {};
     }
+    // Every float field is a cooldown in seconds.
     std::string operator()(float& v) const {
         if (!j.is_number()) return "expected a number of seconds" + Found();
         const double d = j.get<double>();
-        if (!std::isfinite(d) || d < 0 || d > std::numeric_limits<float>::max())
-            return "expected a number of seconds from 0 up, found " + j.dump();
+        const int least = LeastSeconds();
+        if (!std::isfinite(d) || d < least || d > std::numeric_limits<float>::max())
+            return "expected a number of seconds from " + std::to_string(least) + " up, found " +
+                   j.dump();
         v = float(d);
         return {};
     }
@@ -130,6 +133,11 @@ struct FieldReader {
             return "expected a whole number, found " + j.dump();
         }
         return "expected a whole number" + Found();
+    }
+    int LeastSeconds() const {
+        if (std::string_view(name) == "appOpenAdsCooldown")
+            return AdsServiceOptions::kMinAppOpenAdsCooldown;
+        return 0;
     }
     std::pair<std::int64_t, std::int64_t> Range() const {
         const std::string_view n = name;

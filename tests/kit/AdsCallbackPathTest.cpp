@@ -7,9 +7,6 @@
 namespace kittest {
 namespace {
 
-using morvask::AdsService;
-using morvask::AdType;
-
 // Says it has every kind ready and throws when asked to show one.
 class ThrowingProvider : public morvask::AdsProvider {
   public:

@@ -8,10 +8,6 @@
 namespace kittest {
 namespace {
 
-using morvask::AdRevenueData;
-using morvask::AdsService;
-using morvask::AdType;
-
 class AdsServiceTest : public AdsTest {
   protected:
     // Leaves the app for `seconds` of wall time and comes back.
@@ -223,12 +219,12 @@ TEST_F(AdsServiceTest, RevenueSubscriptionsReachEveryImpressionAndLeaveExactly) 
     AdsService& ads = Ready();
     E().application.internetReachable = true;
     std::vector<AdRevenueData> interstitial, rewarded;
-    const int a = ads.SubscribeRevenuePaidInterstitial(
+    auto a = ads.SubscribeRevenuePaidInterstitial(
         [&](const AdRevenueData& d) { interstitial.push_back(d); });
-    const int b = ads.SubscribeRevenueReceivedRewarded(
+    auto b = ads.SubscribeRevenueReceivedRewarded(
         [&](const AdRevenueData& d) { rewarded.push_back(d); });
     int other = 0;
-    const int c = ads.SubscribeRevenuePaidInterstitial([&](const AdRevenueData&) { ++other; });
+    auto c = ads.SubscribeRevenuePaidInterstitial([&](const AdRevenueData&) { ++other; });
 
     ads.ShowInterstitial({}, "shop");
     Run(10);
@@ -251,13 +247,15 @@ TEST_F(AdsServiceTest, RevenueSubscriptionsReachEveryImpressionAndLeaveExactly) 
     ASSERT_EQ(rewarded.size(), 1u);
     EXPECT_EQ(rewarded[0].AdType, AdRevenueData::AdTypeEnum::Rewarded);
 
-    ads.UnsubscribeRevenuePaidInterstitial(a);
-    ads.UnsubscribeRevenueReceivedRewarded(b);
+    a.Reset();
+    b.Reset();
     ads.ShowInterstitial({});
     Run(10);
     EXPECT_EQ(interstitial.size(), 1u) << "removed handlers hear nothing more";
     EXPECT_EQ(other, 2) << "the other handler stays";
-    ads.UnsubscribeRevenuePaidInterstitial(c);
+    EXPECT_TRUE(c.Active());
+    c.Reset();
+    EXPECT_FALSE(c.Active());
 }
 
 TEST_F(AdsServiceTest, DisplayErrorsReachOnShowAdError) {

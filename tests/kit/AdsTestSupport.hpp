@@ -11,6 +11,10 @@
 
 namespace kittest {
 
+using morvask::AdsService;
+using morvask::AdType;
+using morvask::AppLovinAdsProvider;
+
 // The shipped ads service object over a private copy of its content. Settings start from the
 // shipped file with both cooldowns at 0, so a test names the cooldown it is about.
 class AdsTest : public KitTest {

@@ -6,13 +6,6 @@
 namespace kittest {
 namespace {
 
-using morvask::AdRevenueData;
-using morvask::AnalyticsDictionary;
-using morvask::AnalyticsParams;
-using morvask::AnalyticsProviderType;
-using morvask::AnalyticsService;
-using morvask::RevenueData;
-
 // Records what the service asks of it; answers `result`, or throws.
 class ProbeProvider : public morvask::AnalyticsProvider {
   public:

@@ -5,10 +5,6 @@
 namespace kittest {
 namespace {
 
-using morvask::AdsService;
-using morvask::AdType;
-using morvask::AppLovinAdsProvider;
-
 TEST(AppLovinRetryDelay, GrowsToSixtyFourSecondsAndStays) {
     const std::pair<int, double> cases[] = {{1, 2},  {2, 4},  {3, 8},   {4, 16},      {5, 32},
                                             {6, 64}, {7, 64}, {30, 64}, {INT_MAX, 64}};

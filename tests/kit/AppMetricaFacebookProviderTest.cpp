@@ -6,13 +6,6 @@
 namespace kittest {
 namespace {
 
-using morvask::AdRevenueData;
-using morvask::AnalyticsDictionary;
-using morvask::AnalyticsParams;
-using morvask::AnalyticsProviderType;
-using morvask::AnalyticsService;
-using morvask::Decimal;
-
 constexpr auto AM = AnalyticsProviderType::AppMetrica;
 
 class AppMetricaProviderTest : public KitTest {

@@ -6,11 +6,6 @@
 namespace kittest {
 namespace {
 
-using morvask::AdRevenueData;
-using morvask::AnalyticsDictionary;
-using morvask::AnalyticsParams;
-using morvask::AnalyticsProviderType;
-using morvask::AnalyticsService;
 using morvask::FirebaseAnalyticsProvider;
 
 constexpr auto F = AnalyticsProviderType::Firebase;

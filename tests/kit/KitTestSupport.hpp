@@ -25,6 +25,13 @@ namespace kittest {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using morvask::AdRevenueData;
+using morvask::AnalyticsDictionary;
+using morvask::AnalyticsParams;
+using morvask::AnalyticsProviderType;
+using morvask::AnalyticsService;
+using morvask::Decimal;
+using morvask::RevenueData;
 
 inline std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

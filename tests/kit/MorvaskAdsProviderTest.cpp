@@ -7,8 +7,6 @@
 namespace kittest {
 namespace {
 
-using morvask::AdsService;
-using morvask::AdType;
 using morvask::FakeAdWindow;
 using morvask::MorvaskAdsProvider;
 

@@ -12,10 +12,7 @@
 namespace kittest {
 namespace {
 
-using morvask::AdRevenueData;
 using morvask::AdsService;
-using morvask::AnalyticsProviderType;
-using morvask::AnalyticsService;
 using morvask::AppLovinAdsProvider;
 
 class RevenueControllersTest : public KitTest {

@@ -7,10 +7,6 @@
 namespace kittest {
 namespace {
 
-using morvask::AdRevenueData;
-using morvask::AnalyticsProviderType;
-using morvask::AnalyticsService;
-using morvask::Decimal;
 using morvask::TenjinAnalyticsProvider;
 using morvask::TenjinConversionValueData;
 

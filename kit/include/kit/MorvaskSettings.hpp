@@ -7,6 +7,7 @@
 #include "engine/Archive.hpp"
 #include "engine/Math.hpp"
 #include "kit/AdType.hpp"
+#include "kit/AdsSettings.hpp"
 
 namespace engine {
 class Engine;
@@ -19,8 +20,8 @@ namespace morvask {
 // leaves out, or gives a value of the wrong kind, keeps its default. Never written at run time.
 //
 // Keys and ad unit ids are a studio's own: the shipped file holds placeholders, and no code holds
-// a fallback.
-struct MorvaskSettings {
+// a fallback. The ads service's cooldown and placement options come from AdsServiceOptions.
+struct MorvaskSettings : AdsServiceOptions {
     static constexpr const char* kResourcePath = "Morvask/MKSettings";
     // What a reader logs when Load() gives nothing.
     static constexpr const char* kNotFoundError =
@@ -28,13 +29,6 @@ struct MorvaskSettings {
 
     std::string privacyPolicy = "https://rampartriot.games/privacy-policy";
     bool isAdsServiceLogging = false;
-    float firstSessionInterstitialPlayCooldown = 120;
-    float interstitialPlayCooldown = 60;
-    bool isDropIntTimerAfterRewarded = false;
-    bool isAppOpenAdsActive = false;
-    float appOpenAdsCooldown = 60;
-    bool isAddVersionToPlacement = false;
-    bool isShowBannerOnStartAutomatically = false;
 
     bool isAppLovinActive = true;
     bool useAgeRestrictionKeys = true;

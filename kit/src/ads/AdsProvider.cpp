@@ -1,18 +1,19 @@
 #include "kit/ads/AdsProvider.hpp"
 
-#include "engine/GameObject.hpp"
+#include "EnumNames.hpp"
 #include "kit/ads/IAdsService.hpp"
 
 namespace morvask {
 
-void AdsProvider::Initialize(IAdsService& service) {
-    adsService = &service;
-    const auto* object = dynamic_cast<const engine::Object*>(&service);
-    adsServiceLife = object ? object->Life() : nullptr;
+std::string_view AdsProviderTypeName(AdsProviderType type) {
+    static constexpr EnumName<AdsProviderType> kNames[] = {{AdsProviderType::None, "None"},
+                                                           {AdsProviderType::AppLovin, "AppLovin"},
+                                                           {AdsProviderType::Morvask, "Morvask"}};
+    return NameOf(kNames, type, "Unknown");
 }
 
-IAdsService* AdsProvider::AdsService() const {
-    return !adsServiceLife || adsServiceLife->alive ? adsService : nullptr;
+void AdsProvider::Initialize(IAdsService& service) {
+    adsService = InterfaceHandle<IAdsService>(service);
 }
 
 // Handlers get a copy: one may keep it past the raise.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <memory>
 
+#include "CallOnce.hpp"
+#include "Guarded.hpp"
+#include "SceneSingleton.hpp"
 #include "engine/Debug.hpp"
 #include "engine/Engine.hpp"
 #include "engine/PlayerPrefs.hpp"
@@ -33,39 +35,11 @@ engine::Event<>& AdsService::OnInitialized(engine::Engine& engine) {
 }
 
 AdsService* AdsService::Instance() {
-    engine::Engine* e = engine::Engine::TryCurrent();
-    if (!e) return nullptr;
-    auto& slot = e->Slot<AdsService>();
-    if (slot) return slot.Get();
-    std::vector<AdsService*> found;
-    for (engine::Scene* s : e->scenes.loadedScenes())
-        for (auto& root : s->roots())
-            for (AdsService* service : root->GetComponentsInChildren<AdsService>(true))
-                if (!service->gameObject().destroyPending()) found.push_back(service);
-    if (found.empty()) return nullptr;
-    AdsService* first = found.front();
-    first->Register();
-    for (size_t i = 1; i < found.size(); ++i) e->Destroy(&found[i]->gameObject());
-    first->Initialize();
-    return first;
-}
-
-void AdsService::Register() {
-    gameObject().SetParent(nullptr);
-    engine().DontDestroyOnLoad(gameObject());
-    engine().Slot<AdsService>() = engine::Handle<AdsService>(this);
+    return RegisteredInstance<AdsService>([](AdsService& first) { first.Initialize(); });
 }
 
 void AdsService::Awake() {
-    auto& slot = engine().Slot<AdsService>();
-    if (!slot) {
-        Register();
-        Initialize();
-    } else if (slot.Get() == this) {
-        Initialize();
-    } else {
-        engine().Destroy(&gameObject());
-    }
+    if (ClaimInstance(*this)) Initialize();
 }
 
 void AdsService::Start() {
@@ -75,18 +49,16 @@ void AdsService::Start() {
 void AdsService::Initialize() {
     if (_isInitialized) return;
     providersByType.clear();
-    for (const auto& handle : adsProviders) {
-        AdsProvider* provider = handle.Get();
-        if (!provider) continue;
-        const AdsProviderType type = provider->ProviderType();
+    ForEachProvider([&](AdsProvider& provider) {
+        const AdsProviderType type = provider.ProviderType();
         if (providersByType.count(type)) {
             engine::Debug::LogError(std::string(kLogPrefix) + "Two ad providers of type " +
                                     std::string(AdsProviderTypeName(type)) + "; " +
-                                    ProviderName(*provider) + " is not looked up by type");
-            continue;
+                                    ProviderName(provider) + " is not looked up by type");
+            return;
         }
-        providersByType.emplace(type, handle);
-    }
+        providersByType.emplace(type, engine::Handle<AdsProvider>(&provider));
+    });
     if (LoadSettings()) Construct();
     _isInitialized = true;
     OnInitialized(engine()).Raise();
@@ -112,19 +84,13 @@ bool AdsService::LoadSettings() {
 void AdsService::Construct() {
     engine::PlayerPrefs& prefs = engine().prefs();
     const bool ageRestricted = WasAgeRestrictionSelected() && prefs.GetInt(IS_AGE_RESTRICTION) == 1;
-    for (const auto& handle : adsProviders) {
-        AdsProvider* provider = handle.Get();
-        if (!provider) continue;
-        Guarded(*provider, "SetAgeRestriction", 0, [&] {
-            provider->SetAgeRestriction(ageRestricted);
-            provider->SetHasUserConsent(hasUserConsent);
-            return 0;
+    ForEachProvider([&](AdsProvider& provider) {
+        Threw(provider, "SetAgeRestriction", [&] {
+            provider.SetAgeRestriction(ageRestricted);
+            provider.SetHasUserConsent(hasUserConsent);
         });
-        Guarded(*provider, "Initialize", 0, [&] {
-            provider->Initialize(*this);
-            return 0;
-        });
-    }
+        Threw(provider, "Initialize", [&] { provider.Initialize(*this); });
+    });
     const int firstSession = prefs.GetInt(IS_FIRST_APPLICATION_SESSION, 0);
     if (firstSession == 0) prefs.SetInt(IS_FIRST_APPLICATION_SESSION, 1);
     _lastInterstitialTime = Now();
@@ -143,23 +109,49 @@ void AdsService::Write(const std::string& line) const {
     if (_isLogging) engine::Debug::Log(kLogPrefix + line);
 }
 
+template <class Visit>
+AdsProvider* AdsService::FindProvider(Visit&& accepts) const {
+    for (const auto& handle : adsProviders)
+        if (AdsProvider* provider = handle.Get(); provider && accepts(*provider)) return provider;
+    return nullptr;
+}
+
+template <class Visit>
+void AdsService::ForEachProvider(Visit&& visit) const {
+    FindProvider([&](AdsProvider& provider) {
+        visit(provider);
+        return false;
+    });
+}
+
+namespace {
+
+auto DescribeFailure(const AdsProvider& provider, const char* operation) {
+    return [&provider, operation](const char* reason) {
+        return std::string(AdsService::kLogPrefix) + ProviderName(provider) + " failed in " +
+               operation + ": " + (reason ? reason : "unknown error");
+    };
+}
+
+}  // namespace
+
 template <class Result, class Call>
 Result AdsService::Guarded(AdsProvider& provider, const char* operation, Result fallback,
                            Call&& call) {
-    try {
-        return call();
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string(kLogPrefix) + ProviderName(provider) + " failed in " +
-                                operation + ": " + e.what());
-    } catch (...) {
-        engine::Debug::LogError(std::string(kLogPrefix) + ProviderName(provider) + " failed in " +
-                                operation + ": unknown error");
-    }
-    return fallback;
+    return morvask::Guarded(fallback, call, DescribeFailure(provider, operation));
+}
+
+template <class Call>
+bool AdsService::Threw(AdsProvider& provider, const char* operation, Call&& call) {
+    return GuardedThrew(call, DescribeFailure(provider, operation));
 }
 
 bool AdsService::Ready(AdsProvider& provider, AdType adType) {
     return Guarded(provider, "IsAdsReady", false, [&] { return provider.IsAdsReady(adType); });
+}
+
+AdsProvider* AdsService::FirstReady(AdType adType) {
+    return FindProvider([&](AdsProvider& provider) { return Ready(provider, adType); });
 }
 
 bool AdsService::WasAgeRestrictionSelected() const {
@@ -196,12 +188,9 @@ void AdsService::SetIsInterstitialsEnabled(bool value) {
 
 void AdsService::SetHasUserConsent(bool value) {
     hasUserConsent = value;
-    for (const auto& handle : adsProviders)
-        if (AdsProvider* provider = handle.Get())
-            Guarded(*provider, "SetHasUserConsent", 0, [&] {
-                provider->SetHasUserConsent(value);
-                return 0;
-            });
+    ForEachProvider([&](AdsProvider& provider) {
+        Threw(provider, "SetHasUserConsent", [&] { provider.SetHasUserConsent(value); });
+    });
 }
 
 std::string AdsService::PlacementName(const std::string& placement) const {
@@ -213,22 +202,17 @@ std::string AdsService::PlacementName(const std::string& placement) const {
 bool AdsService::IsAdReady(AdType adType) {
     if (isTestModeActive) return true;
     if (adType == AdType::Interstitial && !IsInterstitialCooldownOver()) return false;
-    for (const auto& handle : adsProviders)
-        if (AdsProvider* provider = handle.Get(); provider && Ready(*provider, adType)) return true;
-    return false;
+    return FirstReady(adType) != nullptr;
 }
 
 void AdsService::ShowInterstitial(std::function<void()> callback, const std::string& placement) {
     _isAdShowApplicationFocus = AdType::None;
     const std::string name = PlacementName(placement);
     auto asked = std::make_shared<bool>(false);
-    auto done = std::make_shared<bool>(false);
-    auto life = Life();
-    // Runs once, whoever calls it first: the provider after its ad, or this service.
-    auto completion = [this, life, callback, asked, done] {
-        if (*done) return;
-        *done = true;
-        if (!life->alive) {
+    const engine::Handle<AdsService> self(this);
+    // Whoever calls it first: the provider after its ad, or this service.
+    auto completion = CallOnce<>([this, self, callback, asked] {
+        if (!self) {
             if (callback) callback();
             return;
         }
@@ -239,21 +223,16 @@ void AdsService::ShowInterstitial(std::function<void()> callback, const std::str
             _lastInterstitialTime = Now();
             onAdShowComplete.Raise(AdType::Interstitial, true);
         }
-    };
+    });
     if (!isTestModeActive && IsInterstitialCooldownOver() && !IsNoAdsActive() &&
         _isInterstitialsEnabled) {
-        for (const auto& handle : adsProviders) {
-            AdsProvider* provider = handle.Get();
-            if (!provider || !Ready(*provider, AdType::Interstitial)) continue;
+        if (AdsProvider* provider = FirstReady(AdType::Interstitial)) {
             *asked = true;
             _adInProgress = true;
             _isAdShowApplicationFocus = AdType::Interstitial;
             Write("Try show Interstitial in " + ProviderName(*provider) + ".");
-            const bool threw = Guarded(*provider, "ShowInterstitial", true, [&] {
-                provider->ShowInterstitial(completion, name);
-                return false;
-            });
-            if (threw) {
+            if (Threw(*provider, "ShowInterstitial",
+                      [&] { provider->ShowInterstitial(completion, name); })) {
                 // Nothing was shown: the request ends as one no provider could serve.
                 *asked = false;
                 _adInProgress = false;
@@ -270,12 +249,9 @@ void AdsService::ShowInterstitial(std::function<void()> callback, const std::str
 void AdsService::ShowRewarded(std::function<void(bool)> callback, const std::string& placement) {
     const std::string name = PlacementName(placement);
     auto asked = std::make_shared<bool>(false);
-    auto done = std::make_shared<bool>(false);
-    auto life = Life();
-    auto completion = [this, life, callback, asked, done](bool success) {
-        if (*done) return;
-        *done = true;
-        if (!life->alive) {
+    const engine::Handle<AdsService> self(this);
+    auto completion = CallOnce<bool>([this, self, callback, asked](bool success) {
+        if (!self) {
             if (callback) callback(success);
             return;
         }
@@ -284,23 +260,17 @@ void AdsService::ShowRewarded(std::function<void(bool)> callback, const std::str
             _lastInterstitialTime = Now();
         if (callback) callback(success);
         if (*asked) onAdShowComplete.Raise(AdType::Rewarded, true);
-    };
+    });
     if (isTestModeActive) {
         completion(true);
         return;
     }
-    for (const auto& handle : adsProviders) {
-        AdsProvider* provider = handle.Get();
-        if (!provider || !Ready(*provider, AdType::Rewarded)) continue;
+    if (AdsProvider* provider = FirstReady(AdType::Rewarded)) {
         *asked = true;
         _adInProgress = true;
         _isAdShowApplicationFocus = AdType::Rewarded;
         Write("Try show Rewarded in " + ProviderName(*provider) + ".");
-        const bool threw = Guarded(*provider, "ShowRewarded", true, [&] {
-            provider->ShowRewarded(completion, name);
-            return false;
-        });
-        if (threw) {
+        if (Threw(*provider, "ShowRewarded", [&] { provider->ShowRewarded(completion, name); })) {
             *asked = false;
             _adInProgress = false;
             _isAdShowApplicationFocus = AdType::None;
@@ -315,15 +285,13 @@ void AdsService::ShowRewarded(std::function<void(bool)> callback, const std::str
 // The placement goes to the provider without the version suffix.
 void AdsService::ShowBanner(const std::string& placement) {
     if (isTestModeActive || IsNoAdsActive()) return;
-    for (const auto& handle : adsProviders) {
-        AdsProvider* provider = handle.Get();
-        if (!provider || !Ready(*provider, AdType::InterstitialBanner)) continue;
-        if (Guarded(*provider, "TryShowBanner", false,
-                    [&] { return provider->TryShowBanner(placement); }))
-            return;
-    }
-    for (const auto& handle : adsProviders)
-        if (AdsProvider* provider = handle.Get()) provider->SetShowBannerProcessStatus(true);
+    const bool shown = FindProvider([&](AdsProvider& provider) {
+        return Ready(provider, AdType::InterstitialBanner) &&
+               Guarded(provider, "TryShowBanner", false,
+                       [&] { return provider.TryShowBanner(placement); });
+    });
+    if (shown) return;
+    SetShowBannerProcessStatus(true);
 }
 
 void AdsService::HideBanner() {
@@ -331,39 +299,32 @@ void AdsService::HideBanner() {
 }
 
 bool AdsService::TryHideAd(AdType adType, std::function<void(bool)> callback) {
-    for (const auto& handle : adsProviders) {
-        AdsProvider* provider = handle.Get();
-        if (!provider) continue;
-        if (!Guarded(*provider, "TryHideAd", false,
-                     [&] { return provider->TryHideAd(adType, callback); }))
-            continue;
-        if (IsBannerKind(adType)) {
-            // A pending request anywhere would bring the banner back once it loads.
-            for (const auto& other : adsProviders)
-                if (AdsProvider* p = other.Get()) p->SetShowBannerProcessStatus(false);
-            SetIsBannerShown(false);
-        }
-        return true;
+    const bool hidden = FindProvider([&](AdsProvider& provider) {
+        return Guarded(provider, "TryHideAd", false,
+                       [&] { return provider.TryHideAd(adType, callback); });
+    });
+    if (hidden && IsBannerKind(adType)) {
+        // A pending request anywhere would bring the banner back once it loads.
+        SetShowBannerProcessStatus(false);
+        SetIsBannerShown(false);
     }
-    return false;
+    return hidden;
 }
 
 void AdsService::LoadAd(AdType adType) {
-    for (const auto& handle : adsProviders)
-        if (AdsProvider* provider = handle.Get())
-            Guarded(*provider, "LoadAd", 0, [&] {
-                provider->LoadAd(adType);
-                return 0;
-            });
+    ForEachProvider([&](AdsProvider& provider) {
+        Threw(provider, "LoadAd", [&] { provider.LoadAd(adType); });
+    });
 }
 
 void AdsService::LoadAd(AdType adType, std::function<void()> onComplete) {
-    for (const auto& handle : adsProviders)
-        if (AdsProvider* provider = handle.Get())
-            Guarded(*provider, "LoadAd", 0, [&] {
-                provider->LoadAd(adType, onComplete);
-                return 0;
-            });
+    ForEachProvider([&](AdsProvider& provider) {
+        Threw(provider, "LoadAd", [&] { provider.LoadAd(adType, onComplete); });
+    });
+}
+
+void AdsService::SetShowBannerProcessStatus(bool status) {
+    ForEachProvider([&](AdsProvider& provider) { provider.SetShowBannerProcessStatus(status); });
 }
 
 void AdsService::SendAboutAdError(AdType adType, const std::string& placement,
@@ -372,18 +333,14 @@ void AdsService::SendAboutAdError(AdType adType, const std::string& placement,
 }
 
 void AdsService::StopShowBannerProcess(bool bannerIsShown) {
-    for (const auto& handle : adsProviders)
-        if (AdsProvider* provider = handle.Get()) provider->SetShowBannerProcessStatus(false);
+    SetShowBannerProcessStatus(false);
     SetIsBannerShown(bannerIsShown);
 }
 
 void AdsService::SetAgeRestriction(bool isAgeRestriction) {
-    for (const auto& handle : adsProviders)
-        if (AdsProvider* provider = handle.Get())
-            Guarded(*provider, "SetAgeRestriction", 0, [&] {
-                provider->SetAgeRestriction(isAgeRestriction);
-                return 0;
-            });
+    ForEachProvider([&](AdsProvider& provider) {
+        Threw(provider, "SetAgeRestriction", [&] { provider.SetAgeRestriction(isAgeRestriction); });
+    });
     engine::PlayerPrefs& prefs = engine().prefs();
     {
         engine::PlayerPrefs::Batch batch(prefs);
@@ -399,63 +356,30 @@ bool AdsService::TryGetProvider(AdsProviderType type, AdsProvider*& provider) co
     return provider != nullptr;
 }
 
-int AdsService::SubscribeRevenue(RevenueKind kind, RevenueHandler handler) {
-    const int id = nextRevenueId++;
-    std::vector<engine::Subscription>& subscriptions = revenueSubscriptions[{kind, id}];
-    for (const auto& handle : adsProviders) {
-        AdsProvider* provider = handle.Get();
-        if (!provider) continue;
-        AdsProvider::RevenueEvent* event = nullptr;
-        switch (kind) {
-            case RevenueKind::Interstitial:
-                event = &provider->onAdRevenuePaidInterstitial;
-                break;
-            case RevenueKind::Rewarded:
-                event = &provider->onAdRevenueReceivedRewarded;
-                break;
-            case RevenueKind::Banner:
-                event = &provider->onAdRevenuePaidBanner;
-                break;
-            case RevenueKind::Mrec:
-                event = &provider->onAdRevenuePaidMrec;
-                break;
-        }
-        subscriptions.push_back(event->Subscribe(handler));
-    }
-    return id;
+SubscriptionGroup AdsService::SubscribeRevenue(AdsProvider::RevenueEvent AdsProvider::*event,
+                                               const RevenueHandler& handler) {
+    std::vector<engine::Subscription> parts;
+    ForEachProvider(
+        [&](AdsProvider& provider) { parts.push_back((provider.*event).Subscribe(handler)); });
+    return SubscriptionGroup(std::move(parts));
 }
 
-void AdsService::UnsubscribeRevenue(RevenueKind kind, int id) {
-    revenueSubscriptions.erase({kind, id});
+SubscriptionGroup AdsService::SubscribeRevenuePaidInterstitial(RevenueHandler handler) {
+    return SubscribeRevenue(&AdsProvider::onAdRevenuePaidInterstitial, handler);
 }
-
-int AdsService::SubscribeRevenuePaidInterstitial(RevenueHandler handler) {
-    return SubscribeRevenue(RevenueKind::Interstitial, std::move(handler));
+SubscriptionGroup AdsService::SubscribeRevenueReceivedRewarded(RevenueHandler handler) {
+    return SubscribeRevenue(&AdsProvider::onAdRevenueReceivedRewarded, handler);
 }
-void AdsService::UnsubscribeRevenuePaidInterstitial(int id) {
-    UnsubscribeRevenue(RevenueKind::Interstitial, id);
+SubscriptionGroup AdsService::SubscribeRevenuePaidBanner(RevenueHandler handler) {
+    return SubscribeRevenue(&AdsProvider::onAdRevenuePaidBanner, handler);
 }
-int AdsService::SubscribeRevenueReceivedRewarded(RevenueHandler handler) {
-    return SubscribeRevenue(RevenueKind::Rewarded, std::move(handler));
-}
-void AdsService::UnsubscribeRevenueReceivedRewarded(int id) {
-    UnsubscribeRevenue(RevenueKind::Rewarded, id);
-}
-int AdsService::SubscribeRevenuePaidBanner(RevenueHandler handler) {
-    return SubscribeRevenue(RevenueKind::Banner, std::move(handler));
-}
-void AdsService::UnsubscribeRevenuePaidBanner(int id) {
-    UnsubscribeRevenue(RevenueKind::Banner, id);
-}
-int AdsService::SubscribeRevenuePaidMrec(RevenueHandler handler) {
-    return SubscribeRevenue(RevenueKind::Mrec, std::move(handler));
-}
-void AdsService::UnsubscribeRevenuePaidMrec(int id) {
-    UnsubscribeRevenue(RevenueKind::Mrec, id);
+SubscriptionGroup AdsService::SubscribeRevenuePaidMrec(RevenueHandler handler) {
+    return SubscribeRevenue(&AdsProvider::onAdRevenuePaidMrec, handler);
 }
 
 void AdsService::OnApplicationPause(bool paused) {
     if (paused) {
+        _wasInBackground = true;
         _lastPausedTime = engine().wallClock().Now();
         _pausedDuringAd = _adInProgress || _isAdShowApplicationFocus != AdType::None;
         return;
@@ -474,7 +398,8 @@ void AdsService::OnApplicationFocus(bool focused) {
 }
 
 void AdsService::OnApplicationUnpaused() {
-    if (!_isInitialized || !adsSettings || !adsSettings->IsAppOpenAdsActive()) return;
+    if (!_isInitialized || !adsSettings || !adsSettings->IsAppOpenAdsActive() || !_wasInBackground)
+        return;
     const auto away = engine().wallClock().Now() - _lastPausedTime;
     if (double(std::chrono::duration_cast<std::chrono::seconds>(away).count()) <
         double(adsSettings->AppOpenAdsCooldown()))
@@ -486,28 +411,17 @@ void AdsService::OnApplicationUnpaused() {
 void AdsService::ShowAppOpenAd() {
     const std::string name = PlacementName(APP_OPEN_PLACEMENT_KEY);
     if (isTestModeActive || IsNoAdsActive()) return;
-    for (const auto& handle : adsProviders) {
-        AdsProvider* provider = handle.Get();
-        if (!provider || !Ready(*provider, AdType::AppOpen)) continue;
-        _isAdShowApplicationFocus = AdType::Interstitial;
-        _adInProgress = true;
-        auto done = std::make_shared<bool>(false);
-        auto life = Life();
-        auto completion = [this, life, done] {
-            if (*done) return;
-            *done = true;
-            if (life->alive) _adInProgress = false;
-        };
-        Write("Try show AppOpen in " + ProviderName(*provider) + ".");
-        const bool threw = Guarded(*provider, "ShowAppOpen", true, [&] {
-            provider->ShowAppOpen(completion, name);
-            return false;
-        });
-        if (threw) {
-            _isAdShowApplicationFocus = AdType::None;
-            completion();
-        }
-        return;
+    AdsProvider* provider = FirstReady(AdType::AppOpen);
+    if (!provider) return;
+    _isAdShowApplicationFocus = AdType::Interstitial;
+    _adInProgress = true;
+    auto completion = CallOnce<>([this, self = engine::Handle<AdsService>(this)] {
+        if (self) _adInProgress = false;
+    });
+    Write("Try show AppOpen in " + ProviderName(*provider) + ".");
+    if (Threw(*provider, "ShowAppOpen", [&] { provider->ShowAppOpen(completion, name); })) {
+        _isAdShowApplicationFocus = AdType::None;
+        completion();
     }
 }
 

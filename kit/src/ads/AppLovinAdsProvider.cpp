@@ -17,6 +17,21 @@ namespace {
 // Far below overflow; the delay stops growing long before.
 constexpr int kMaxCountedFailures = 1 << 20;
 
+// Where the settings hold each unit's ids, by UnitKind: Android, Android age-restricted, iOS, iOS
+// age-restricted.
+using S = MorvaskSettings;
+using UnitFields = std::array<std::string S::*, 4>;
+constexpr std::array<UnitFields, 4> kUnitFields = {{
+    {&S::applovinInterstitialAdUnitIdAndroid, &S::applovinInterstitialAdUnitIdAndroidAgeRestriction,
+     &S::applovinInterstitialAdUnitIdIOS, &S::applovinInterstitialAdUnitIdIOSAgeRestriction},
+    {&S::applovinRewardedAdUnitIdAndroid, &S::applovinRewardedAdUnitIdAndroidAgeRestriction,
+     &S::applovinRewardedAdUnitIdIOS, &S::applovinRewardedAdUnitIdIOSAgeRestriction},
+    {&S::applovinBannerAdUnitIdAndroid, &S::applovinBannerAdUnitIdAndroidAgeRestriction,
+     &S::applovinBannerAdUnitIdIOS, &S::applovinBannerAdUnitIdIOSAgeRestriction},
+    {&S::applovinAppOpenAdUnitIdAndroid, &S::applovinAppOpenAdUnitIdAndroidAgeRestriction,
+     &S::applovinAppOpenAdUnitIdIOS, &S::applovinAppOpenAdUnitIdIOSAgeRestriction},
+}};
+
 std::string NotSupported(AdType type) {
     return "Ad Type <b>" + std::string(AdTypeName(type)) + "</b> is not supported!";
 }
@@ -34,13 +49,13 @@ double AppLovinAdsProvider::RetryDelay(int attempts) {
 template <class... Args>
 std::function<void(Args...)> AppLovinAdsProvider::Guard(
     std::type_identity_t<std::function<void(Args...)>> handler) {
-    std::weak_ptr<engine::LifeToken> life = Life();
+    const engine::Handle<AppLovinAdsProvider> self(this);
     engine::Engine* host = &engine();
     const std::thread::id main = mainThread;
-    return [life, host, main, handler](Args... args) {
-        auto run = [life, handler, args...] {
-            const auto token = life.lock();
-            if (token && token->alive) handler(args...);
+    return [self, host, main, handler](Args... args) {
+        // The handle is only copied off the main thread; it is tested on it.
+        auto run = [self, handler, args...] {
+            if (self) handler(args...);
         };
         if (std::this_thread::get_id() == main)
             run();
@@ -94,23 +109,10 @@ bool AppLovinAdsProvider::LoadSettings() {
     isEnabled = settings->isAppLovinActive;
     if (!isEnabled) return false;
     const MorvaskSettings& s = *settings;
-    applovinInterstitialAdUnitIdAndroid = s.applovinInterstitialAdUnitIdAndroid;
-    applovinInterstitialAdUnitIdAndroidAgeRestriction =
-        s.applovinInterstitialAdUnitIdAndroidAgeRestriction;
-    applovinInterstitialAdUnitIdIOS = s.applovinInterstitialAdUnitIdIOS;
-    applovinInterstitialAdUnitIdIOSAgeRestriction = s.applovinInterstitialAdUnitIdIOSAgeRestriction;
-    applovinRewardedAdUnitIdAndroid = s.applovinRewardedAdUnitIdAndroid;
-    applovinRewardedAdUnitIdAndroidAgeRestriction = s.applovinRewardedAdUnitIdAndroidAgeRestriction;
-    applovinRewardedAdUnitIdIOS = s.applovinRewardedAdUnitIdIOS;
-    applovinRewardedAdUnitIdIOSAgeRestriction = s.applovinRewardedAdUnitIdIOSAgeRestriction;
-    applovinBannerAdUnitIdAndroid = s.applovinBannerAdUnitIdAndroid;
-    applovinBannerAdUnitIdAndroidAgeRestriction = s.applovinBannerAdUnitIdAndroidAgeRestriction;
-    applovinBannerAdUnitIdIOS = s.applovinBannerAdUnitIdIOS;
-    applovinBannerAdUnitIdIOSAgeRestriction = s.applovinBannerAdUnitIdIOSAgeRestriction;
-    applovinAppOpenAdUnitIdAndroid = s.applovinAppOpenAdUnitIdAndroid;
-    applovinAppOpenAdUnitIdAndroidAgeRestriction = s.applovinAppOpenAdUnitIdAndroidAgeRestriction;
-    applovinAppOpenAdUnitIdIOS = s.applovinAppOpenAdUnitIdIOS;
-    applovinAppOpenAdUnitIdIOSAgeRestriction = s.applovinAppOpenAdUnitIdIOSAgeRestriction;
+    for (std::size_t kind = 0; kind < adUnits.size(); ++kind) {
+        const UnitFields& f = kUnitFields[kind];
+        adUnits[kind] = {s.*f[0], s.*f[1], s.*f[2], s.*f[3]};
+    }
     sdkKey = s.applovinSdkKey;
     isDisableBannerAutoRefresh = s.isDisableBannerAutoRefresh;
     bannerWidth = s.bannerWidth;
@@ -154,21 +156,22 @@ void AppLovinAdsProvider::SetHasUserConsent(bool consent) {
     if (isInitialized) ReportPrivacy();
 }
 
+const std::string& AppLovinAdsProvider::UnitInUse(UnitKind kind) const {
+    const AdUnit& unit = adUnits[kind];
+    return isAgeRestriction ? unit.androidAgeRestriction : unit.android;
+}
+
 const std::string& AppLovinAdsProvider::InterstitialAdsKey() const {
-    return isAgeRestriction ? applovinInterstitialAdUnitIdAndroidAgeRestriction
-                            : applovinInterstitialAdUnitIdAndroid;
+    return UnitInUse(kInterstitialUnit);
 }
 const std::string& AppLovinAdsProvider::RewardedAdsKey() const {
-    return isAgeRestriction ? applovinRewardedAdUnitIdAndroidAgeRestriction
-                            : applovinRewardedAdUnitIdAndroid;
+    return UnitInUse(kRewardedUnit);
 }
 const std::string& AppLovinAdsProvider::BannerAdsKey() const {
-    return isAgeRestriction ? applovinBannerAdUnitIdAndroidAgeRestriction
-                            : applovinBannerAdUnitIdAndroid;
+    return UnitInUse(kBannerUnit);
 }
 const std::string& AppLovinAdsProvider::AppOpenAdsKey() const {
-    return isAgeRestriction ? applovinAppOpenAdUnitIdAndroidAgeRestriction
-                            : applovinAppOpenAdUnitIdAndroid;
+    return UnitInUse(kAppOpenUnit);
 }
 
 void AppLovinAdsProvider::SetUpBanner() {

@@ -84,6 +84,10 @@ void FakeAdWindow::Serialize(engine::Archive& a) {
     a("_adImageButton", _adImageButton);
     a("_timerText", _timerText);
     a("_blockAdTimeMax", _blockAdTimeMax);
+    // Game time stands still while the window is up: a block that never ends freezes the game.
+    if (a.Loading() && !(_blockAdTimeMax >= 0 && _blockAdTimeMax <= kMaxBlockAdTime))
+        a.Fail("_blockAdTimeMax",
+               "expected 0 to " + std::to_string(int(kMaxBlockAdTime)) + " seconds");
     if (a.Loading()) return;
     a("_blockCloseWindowTimer", _blockCloseWindowTimer);
     a("_imageURL", _imageURL);

@@ -1,6 +1,6 @@
 #include "kit/ads/KitAds.hpp"
 
-#include "engine/Engine.hpp"
+#include "RegisterComponents.hpp"
 #include "kit/ads/AdsService.hpp"
 #include "kit/ads/AppLovinAdsProvider.hpp"
 #include "kit/ads/FakeAdWindow.hpp"
@@ -9,10 +9,8 @@
 namespace morvask {
 
 void RegisterKitAdsComponents(engine::ComponentRegistry& registry) {
-    registry.Register<AdsService>("AdsService");
-    registry.Register<AppLovinAdsProvider>("AppLovinAdsProvider");
-    registry.Register<MorvaskAdsProvider>("MorvaskAdsProvider");
-    registry.Register<FakeAdWindow>("FakeAdWindow");
+    RegisterByClassName<AdsService, AppLovinAdsProvider, MorvaskAdsProvider, FakeAdWindow>(
+        registry);
 }
 
 }  // namespace morvask

@@ -1,9 +1,10 @@
 #include "kit/ads/MorvaskAdsProvider.hpp"
 
-#include <exception>
 #include <fstream>
 #include <memory>
 
+#include "CallOnce.hpp"
+#include "Guarded.hpp"
 #include "engine/Debug.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Fetcher.hpp"
@@ -21,14 +22,11 @@ bool IsFullscreenKind(AdType type) {
     return type == AdType::Interstitial || type == AdType::AppOpen;
 }
 
-// Runs `callback` at most once, whichever path gets there first.
-std::function<void(bool)> Once(std::function<void()> callback) {
-    auto fired = std::make_shared<bool>(false);
-    return [callback = std::move(callback), fired](bool) {
-        if (*fired) return;
-        *fired = true;
+// Once, whichever path gets there first; an interstitial or app-open caller hears no answer.
+std::function<void(bool)> CompletionOf(std::function<void()> callback) {
+    return CallOnce<bool>([callback = std::move(callback)](bool) {
         if (callback) callback();
-    };
+    });
 }
 
 }  // namespace
@@ -56,21 +54,13 @@ bool MorvaskAdsProvider::IsAdsReady(AdType adType) {
 
 void MorvaskAdsProvider::ShowInterstitial(std::function<void()> callback,
                                           const std::string& placement) {
-    auto completion = Once(std::move(callback));
+    auto completion = CompletionOf(std::move(callback));
     if (!TryShowAd(AdType::Interstitial, completion, placement)) completion(false);
 }
 
-void MorvaskAdsProvider::ShowRewarded(std::function<void(bool)> callback, const std::string&) {
-    if (callback) callback(false);
-}
-
 void MorvaskAdsProvider::ShowAppOpen(std::function<void()> callback, const std::string& placement) {
-    auto completion = Once(std::move(callback));
+    auto completion = CompletionOf(std::move(callback));
     if (!TryShowAd(AdType::AppOpen, completion, placement)) completion(false);
-}
-
-bool MorvaskAdsProvider::TryShowBanner(const std::string&) {
-    return false;
 }
 
 bool MorvaskAdsProvider::TryShowAd(AdType adType, std::function<void(bool)> callback,
@@ -83,16 +73,19 @@ bool MorvaskAdsProvider::TryShowAd(AdType adType, std::function<void(bool)> call
     if (!IsFullscreenKind(adType) || showing) return false;
     // Kept before the picture goes up: it may be closed before ShowOwnAd returns.
     onInterstitialAdsShownCallback = std::move(callback);
-    try {
-        if (!ShowOwnAd()) Complete(false);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string(kLogPrefix) +
-                                "Self-promotion picture failed: " + e.what());
+    const bool threw = GuardedThrew(
+        [&] {
+            if (!ShowOwnAd()) Complete(false);
+        },
+        [](const char* reason) {
+            return std::string(kLogPrefix) +
+                   "Self-promotion picture failed: " + (reason ? reason : "unknown error");
+        });
+    if (threw) {
         if (showing) StopOwnAd();
         onInterstitialAdsShownCallback = nullptr;
-        return false;
     }
-    return true;
+    return !threw;
 }
 
 // Banners are not served here, so a banner hide is not ours to accept: stopping the picture
@@ -104,10 +97,6 @@ bool MorvaskAdsProvider::TryHideAd(AdType adType, std::function<void(bool)> call
     if (callback) callback(true);
     return true;
 }
-
-void MorvaskAdsProvider::LoadAd(AdType) {}
-
-void MorvaskAdsProvider::LoadAd(AdType, std::function<void()>) {}
 
 const SelfAdImageSettings* MorvaskAdsProvider::CurrentAd() const {
     return currentAd >= 0 && currentAd < int(ads.size()) ? &ads[size_t(currentAd)] : nullptr;
@@ -197,21 +186,21 @@ void MorvaskAdsProvider::InitializeWwwImage(bool update) {
     }
     if (imageURL.empty()) return;
     imageURL += app.identifier + "&market=android";
-    std::weak_ptr<engine::LifeToken> life = Life();
+    const engine::Handle<MorvaskAdsProvider> self(this);
     engine::Engine* host = &engine();
     host->Global<engine::Web>().fetcher().Get(
-        imageURL, [this, life, host, forOrientation](engine::FetchResponse response) {
-            // Any thread: touch nothing before the main thread has it.
-            host->mainThread.Post([this, life, forOrientation, response = std::move(response)] {
-                const auto token = life.lock();
-                if (!token || !token->alive) return;
+        imageURL, [self, host, forOrientation](engine::FetchResponse response) {
+            // Any thread: touch nothing, the handle included, before the main thread has it.
+            host->mainThread.Post([self, forOrientation, response = std::move(response)] {
+                MorvaskAdsProvider* provider = self.Get();
+                if (!provider) return;
                 if (!response.ok) {
                     engine::Debug::LogWarning(
                         std::string(kLogPrefix) +
                         "Self-promotion picture download failed: " + response.error);
                     return;
                 }
-                OnDownloaded(response.body, forOrientation);
+                provider->OnDownloaded(response.body, forOrientation);
             });
         });
 }

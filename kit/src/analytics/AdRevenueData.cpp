@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "EnumNames.hpp"
+
 namespace morvask {
 
 double AdRevenueData::GetFiniteDoubleOrDefault(double value, double fallback) {
@@ -10,21 +12,11 @@ double AdRevenueData::GetFiniteDoubleOrDefault(double value, double fallback) {
 
 std::string_view AdTypeEnumName(AdRevenueData::AdTypeEnum type) {
     using T = AdRevenueData::AdTypeEnum;
-    switch (type) {
-        case T::Native:
-            return "Native";
-        case T::Banner:
-            return "Banner";
-        case T::Rewarded:
-            return "Rewarded";
-        case T::Interstitial:
-            return "Interstitial";
-        case T::Mrec:
-            return "Mrec";
-        case T::Other:
-            return "Other";
-    }
-    return "Other";
+    static constexpr EnumName<T> kNames[] = {
+        {T::Native, "Native"},     {T::Banner, "Banner"},
+        {T::Rewarded, "Rewarded"}, {T::Interstitial, "Interstitial"},
+        {T::Mrec, "Mrec"},         {T::Other, "Other"}};
+    return NameOf(kNames, type, "Other");
 }
 
 }  // namespace morvask

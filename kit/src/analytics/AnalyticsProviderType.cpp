@@ -2,13 +2,12 @@
 
 #include <string_view>
 
+#include "EnumNames.hpp"
+
 namespace morvask {
 
 namespace {
-struct Flag {
-    AnalyticsProviderType type;
-    std::string_view name;
-};
+using Flag = EnumName<AnalyticsProviderType>;
 constexpr Flag kFlags[] = {{AnalyticsProviderType::AppMetrica, "AppMetrica"},
                            {AnalyticsProviderType::Facebook, "Facebook"},
                            {AnalyticsProviderType::Firebase, "Firebase"},
@@ -22,7 +21,7 @@ std::string ToString(AnalyticsProviderType type) {
     if ((bits & ~kAllFlags) != 0) return std::to_string(bits);
     std::string out;
     for (const Flag& f : kFlags) {
-        if ((bits & int(f.type)) == 0) continue;
+        if ((bits & int(f.value)) == 0) continue;
         if (!out.empty()) out += ", ";
         out += f.name;
     }
@@ -56,7 +55,7 @@ void FieldCodec<morvask::AnalyticsProviderType>::Load(const Json& j,
         bool found = part == "None";
         for (const auto& flag : morvask::kFlags)
             if (flag.name == part) {
-                bits |= int(flag.type);
+                bits |= int(flag.value);
                 found = true;
             }
         if (!found) a.Fail(f, "\"" + std::string(part) + "\" is no analytics provider");

@@ -3,9 +3,10 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <exception>
 #include <memory>
 
+#include "Guarded.hpp"
+#include "SceneSingleton.hpp"
 #include "engine/Debug.hpp"
 #include "engine/Engine.hpp"
 #include "kit/MorvaskSettings.hpp"
@@ -38,39 +39,13 @@ std::string ShortTypeName(const char* mangledName) {
     return name;
 }
 
+// Registered, not initialised: that waits for its Awake.
 AnalyticsService* AnalyticsService::Instance() {
-    engine::Engine* e = engine::Engine::TryCurrent();
-    if (!e) return nullptr;
-    auto& slot = e->Slot<AnalyticsService>();
-    if (slot) return slot.Get();
-    std::vector<AnalyticsService*> found;
-    for (engine::Scene* s : e->scenes.loadedScenes())
-        for (auto& root : s->roots())
-            for (AnalyticsService* service : root->GetComponentsInChildren<AnalyticsService>(true))
-                if (!service->gameObject().destroyPending()) found.push_back(service);
-    if (found.empty()) return nullptr;
-    found.front()->Register();
-    for (size_t i = 1; i < found.size(); ++i) e->Destroy(&found[i]->gameObject());
-    return found.front();
-}
-
-void AnalyticsService::Register() {
-    gameObject().SetParent(nullptr);
-    engine().DontDestroyOnLoad(gameObject());
-    engine().Slot<AnalyticsService>() = engine::Handle<AnalyticsService>(this);
+    return RegisteredInstance<AnalyticsService>([](AnalyticsService&) {});
 }
 
 void AnalyticsService::Awake() {
-    auto& slot = engine().Slot<AnalyticsService>();
-    if (!slot) {
-        Register();
-        Initialize();
-    } else if (slot.Get() == this) {
-        // Registered by a lookup while its object was inactive.
-        Initialize();
-    } else {
-        engine().Destroy(&gameObject());
-    }
+    if (ClaimInstance(*this)) Initialize();
 }
 
 void AnalyticsService::Initialize() {
@@ -78,8 +53,7 @@ void AnalyticsService::Initialize() {
     controllersDictionary.clear();
     controllersDictionary.reserve(controllers.size());
     stringBuilder.clear();
-    for (auto [type, provider] : analyticsProviders)
-        if (provider) provider->InitializeOnAwake();
+    ForEachProvider([](AnalyticsProvider& provider) { provider.InitializeOnAwake(); });
     for (const auto& handle : controllers) {
         AnalyticsController* controller = handle.Get();
         if (!controller) continue;
@@ -101,8 +75,7 @@ void AnalyticsService::Start() {
     const auto settings = MorvaskSettings::Load(engine());
     if (!settings) engine::Debug::LogError(MorvaskSettings::kNotFoundError);
     isLogging = settings && settings->isAnalyticsServiceLogging;
-    for (auto [type, provider] : analyticsProviders)
-        if (provider) provider->InitializeOnStart();
+    ForEachProvider([](AnalyticsProvider& provider) { provider.InitializeOnStart(); });
 }
 
 void AnalyticsService::OnDestroy() {
@@ -112,8 +85,7 @@ void AnalyticsService::OnDestroy() {
     const auto& slot = engine().Slot<AnalyticsService>();
     // The slot's handle is already cleared when this object dies; compare by address.
     if (slot.Get() != nullptr && slot.Get() != this) return;
-    for (auto [type, provider] : analyticsProviders)
-        if (provider) provider->Deinitialize();
+    ForEachProvider([](AnalyticsProvider& provider) { provider.Deinitialize(); });
 }
 
 AnalyticsProviderMap AnalyticsService::Providers() const {
@@ -153,19 +125,21 @@ AnalyticsProvider* AnalyticsService::Find(AnalyticsProviderType providerType) co
     return nullptr;
 }
 
+template <class Visit>
+void AnalyticsService::ForEachProvider(Visit&& visit) const {
+    for (const auto& [type, provider] : analyticsProviders)
+        if (AnalyticsProvider* p = provider.Get()) visit(*p);
+}
+
 template <class Send>
 bool AnalyticsService::Dispatch(AnalyticsProvider* provider, const std::string& eventName,
                                 Send&& send) {
-    try {
-        return send(*provider);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError("Analytics provider " + std::string(provider->TypeName()) +
-                                " failed to send " + eventName + ": " + e.what());
-    } catch (...) {
-        engine::Debug::LogError("Analytics provider " + std::string(provider->TypeName()) +
-                                " failed to send " + eventName);
-    }
-    return false;
+    return Guarded(
+        false, [&] { return send(*provider); },
+        [&](const char* reason) {
+            return "Analytics provider " + std::string(provider->TypeName()) + " failed to send " +
+                   eventName + (reason ? std::string(": ") + reason : "");
+        });
 }
 
 // ---- sends: now, or behind the frame's budget ----------------------------------------------

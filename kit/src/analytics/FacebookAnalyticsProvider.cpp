@@ -31,29 +31,9 @@ void FacebookAnalyticsProvider::InitializeOnAwake() {
     });
 }
 
-bool FacebookAnalyticsProvider::Refuse() const {
+bool FacebookAnalyticsProvider::Unsupported() const {
     engine::Debug::LogWarning("Not realize for facebook analytics");
     return false;
-}
-
-bool FacebookAnalyticsProvider::TrySendEvent(const std::string&) {
-    return Refuse();
-}
-bool FacebookAnalyticsProvider::TrySendEvent(const std::string&, const std::string&) {
-    return Refuse();
-}
-bool FacebookAnalyticsProvider::TrySendEvent(const std::string&, const AnalyticsDictionary&) {
-    return Refuse();
-}
-bool FacebookAnalyticsProvider::TrySendEvent(const std::string&, const AnalyticsParams&) {
-    return Refuse();
-}
-bool FacebookAnalyticsProvider::TrySendAdRevenue(const std::string&, const AdRevenueData&) {
-    return Refuse();
-}
-bool FacebookAnalyticsProvider::TrySendRevenue(const std::string&, const RevenueData&,
-                                               const AnalyticsDictionary*) {
-    return Refuse();
 }
 
 }  // namespace morvask

@@ -135,8 +135,7 @@ bool FirebaseAnalyticsProvider::TrySendAdRevenue(const std::string& eventName,
     return true;
 }
 
-bool FirebaseAnalyticsProvider::TrySendRevenue(const std::string&, const RevenueData&,
-                                               const AnalyticsDictionary*) {
+bool FirebaseAnalyticsProvider::Unsupported() const {
     engine::Debug::LogWarning("Not realize for Firebase Analytics Provider. Maybe, in future...");
     return false;
 }

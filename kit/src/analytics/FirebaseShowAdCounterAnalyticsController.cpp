@@ -19,15 +19,11 @@ void FirebaseShowAdCounterAnalyticsController::Initialize(IAnalyticsService& ser
 
 void FirebaseShowAdCounterAnalyticsController::Attach(AdsService& ads) {
     if (attached) return;
-    _adsService = engine::Handle<AdsService>(&ads);
-    // The handlers may outlive a controller that never woke (and so never deinitialises).
-    engine::Handle<FirebaseShowAdCounterAnalyticsController> self(this);
-    auto count = [self](AdType type) {
-        return [self, type](const AdRevenueData&) {
-            if (self) self->OnAdShowComplete(type);
-        };
+    // The tokens are members: the handlers end with this controller at the latest.
+    auto count = [this](AdType type) {
+        return [this, type](const AdRevenueData&) { OnAdShowComplete(type); };
     };
-    handlerIds = {
+    revenueSubscriptions = {
         ads.SubscribeRevenuePaidInterstitial(count(AdType::Interstitial)),
         ads.SubscribeRevenueReceivedRewarded(count(AdType::Rewarded)),
         ads.SubscribeRevenuePaidBanner(count(AdType::InterstitialBanner)),
@@ -38,12 +34,7 @@ void FirebaseShowAdCounterAnalyticsController::Attach(AdsService& ads) {
 
 void FirebaseShowAdCounterAnalyticsController::DeInitialize() {
     waitForAds.Reset();
-    if (AdsService* ads = _adsService.Get(); ads && attached) {
-        ads->UnsubscribeRevenuePaidInterstitial(handlerIds[0]);
-        ads->UnsubscribeRevenueReceivedRewarded(handlerIds[1]);
-        ads->UnsubscribeRevenuePaidBanner(handlerIds[2]);
-    }
-    _adsService.Reset();
+    revenueSubscriptions = {};
     attached = false;
     isInitialized = false;
 }

@@ -13,15 +13,11 @@ void RevenueAnalyticsController::Initialize(IAnalyticsService& service) {
 
 void RevenueAnalyticsController::Subscribe(AdsService& ads) {
     if (isSubscribed) return;
-    _adsService = engine::Handle<AdsService>(&ads);
-    // The handlers may outlive a controller that never woke (and so never deinitialises).
-    engine::Handle<RevenueAnalyticsController> self(this);
-    auto forward = [self](std::string RevenueAnalyticsController::*key) {
-        return [self, key](const AdRevenueData& r) {
-            if (self) self->SendAdRevenue(self.Get()->*key, r);
-        };
+    // The tokens are members: the handlers end with this controller at the latest.
+    auto forward = [this](std::string RevenueAnalyticsController::*key) {
+        return [this, key](const AdRevenueData& r) { SendAdRevenue(this->*key, r); };
     };
-    handlerIds = {
+    revenueSubscriptions = {
         ads.SubscribeRevenueReceivedRewarded(
             forward(&RevenueAnalyticsController::revenuePaidRewardedKey)),
         ads.SubscribeRevenuePaidInterstitial(
@@ -35,13 +31,7 @@ void RevenueAnalyticsController::Subscribe(AdsService& ads) {
 
 void RevenueAnalyticsController::DeInitialize() {
     waitForAds.Reset();
-    if (AdsService* ads = _adsService.Get(); ads && isSubscribed) {
-        ads->UnsubscribeRevenueReceivedRewarded(handlerIds[0]);
-        ads->UnsubscribeRevenuePaidInterstitial(handlerIds[1]);
-        ads->UnsubscribeRevenuePaidBanner(handlerIds[2]);
-        ads->UnsubscribeRevenuePaidMrec(handlerIds[3]);
-    }
-    _adsService.Reset();
+    revenueSubscriptions = {};
     isSubscribed = false;
     isInitialized = false;
 }

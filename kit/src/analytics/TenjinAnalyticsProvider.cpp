@@ -150,12 +150,7 @@ bool TenjinAnalyticsProvider::TrySendEvent(const std::string& eventName, const s
     return true;
 }
 
-bool TenjinAnalyticsProvider::TrySendEvent(const std::string&, const AnalyticsDictionary&) {
-    engine::Debug::LogError("Tenjin now is not supported!");
-    return false;
-}
-
-bool TenjinAnalyticsProvider::TrySendEvent(const std::string&, const AnalyticsParams&) {
+bool TenjinAnalyticsProvider::Unsupported() const {
     engine::Debug::LogError("Tenjin now is not supported!");
     return false;
 }

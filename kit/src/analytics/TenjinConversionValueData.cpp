@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "EnumNames.hpp"
 #include "engine/Debug.hpp"
 
 namespace morvask {
@@ -41,15 +42,10 @@ const TenjinConversationValue& FirstReaching(const std::array<TenjinConversation
 }  // namespace
 
 std::string_view TenjinConversionTypeName(TenjinConversionType type) {
-    switch (type) {
-        case TenjinConversionType::Low:
-            return "Low";
-        case TenjinConversionType::Medium:
-            return "Medium";
-        case TenjinConversionType::High:
-            return "High";
-    }
-    return "Low";
+    using T = TenjinConversionType;
+    static constexpr EnumName<T> kNames[] = {
+        {T::Low, "Low"}, {T::Medium, "Medium"}, {T::High, "High"}};
+    return NameOf(kNames, type, "Low");
 }
 
 std::string TenjinConversationValue::ToString() const {

@@ -1,20 +1,28 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Event.hpp"
 #include "engine/GameObject.hpp"
 #include "kit/AdType.hpp"
-#include "kit/ads/AdsProviderType.hpp"
+#include "kit/InterfaceHandle.hpp"
 #include "kit/ads/IAdsProvider.hpp"
 #include "kit/analytics/AdRevenueData.hpp"
 
 namespace morvask {
 
+// Which provider a scene's provider is, for lookups by type.
+enum class AdsProviderType : int { None = 0, AppLovin = 1, Morvask = 2 };
+
+// "None", "AppLovin", "Morvask"; "Unknown" outside the enumeration.
+std::string_view AdsProviderTypeName(AdsProviderType type);
+
 // Base of the ad providers: revenue events, the pending-banner flag and the user's privacy
-// choices. The owning service is held weakly: it may be destroyed first.
+// choices. The owning service is held weakly: it may be destroyed first. A kind a provider does
+// not serve needs no override: rewarded requests answer false at once, banners are refused and
+// loads do nothing.
 class AdsProvider : public engine::Component, public IAdsProvider {
   public:
     using RevenueEvent = engine::Event<const AdRevenueData&>;
@@ -35,16 +43,17 @@ class AdsProvider : public engine::Component, public IAdsProvider {
     bool IsAdsReady(AdType adType) override = 0;
     void ShowInterstitial(std::function<void()> callback,
                           const std::string& placement) override = 0;
-    void ShowRewarded(std::function<void(bool)> callback,
-                      const std::string& placement) override = 0;
+    void ShowRewarded(std::function<void(bool)> callback, const std::string&) override {
+        if (callback) callback(false);
+    }
     void ShowAppOpen(std::function<void()> callback, const std::string& placement) override = 0;
-    bool TryShowBanner(const std::string& placement) override = 0;
+    bool TryShowBanner(const std::string&) override { return false; }
     bool TryShowAd(AdType adType, std::function<void(bool)> callback,
                    const std::string& placement) override = 0;
     bool TryHideAd(AdType adType, std::function<void(bool)> callback) override = 0;
-    virtual void LoadAd(AdType adType) = 0;
+    virtual void LoadAd(AdType) {}
     // `onComplete` runs once the kind is ready; providers that do not load never run it.
-    virtual void LoadAd(AdType adType, std::function<void()> onComplete) = 0;
+    virtual void LoadAd(AdType, std::function<void()>) {}
     void SetAgeRestriction(bool isAgeRestriction) override {
         this->isAgeRestriction = isAgeRestriction;
     }
@@ -55,7 +64,7 @@ class AdsProvider : public engine::Component, public IAdsProvider {
 
   protected:
     // Null before Initialize and once the service is destroyed.
-    IAdsService* AdsService() const;
+    IAdsService* AdsService() const { return adsService.Get(); }
 
     void SendRevenuePaidInterstitial(const AdRevenueData& data);
     void SendRevenueReceivedRewarded(const AdRevenueData& data);
@@ -69,8 +78,7 @@ class AdsProvider : public engine::Component, public IAdsProvider {
     bool isInitialized = false;
 
   private:
-    IAdsService* adsService = nullptr;
-    std::shared_ptr<engine::LifeToken> adsServiceLife;
+    InterfaceHandle<IAdsService> adsService;
 };
 
 }  // namespace morvask

@@ -10,8 +10,8 @@
 #include "engine/Event.hpp"
 #include "engine/GameObject.hpp"
 #include "kit/AdsSettings.hpp"
+#include "kit/SubscriptionGroup.hpp"
 #include "kit/ads/AdsProvider.hpp"
-#include "kit/ads/AdsProviderType.hpp"
 #include "kit/ads/IAdsService.hpp"
 #include "kit/analytics/AdRevenueData.hpp"
 
@@ -92,16 +92,12 @@ class AdsService : public engine::Component, public IAdsService {
     bool TryGetProvider(AdsProviderType type, AdsProvider*& provider) const;
     bool TryHideAd(AdType adType, std::function<void(bool)> callback = {});
 
-    // Handlers attach to the matching revenue event of every provider; the id removes exactly
-    // them. An unknown id is ignored.
-    int SubscribeRevenuePaidInterstitial(RevenueHandler handler);
-    void UnsubscribeRevenuePaidInterstitial(int id);
-    int SubscribeRevenueReceivedRewarded(RevenueHandler handler);
-    void UnsubscribeRevenueReceivedRewarded(int id);
-    int SubscribeRevenuePaidBanner(RevenueHandler handler);
-    void UnsubscribeRevenuePaidBanner(int id);
-    int SubscribeRevenuePaidMrec(RevenueHandler handler);
-    void UnsubscribeRevenuePaidMrec(int id);
+    // The handler attaches to the matching revenue event of every provider there is now; dropping
+    // or resetting the token removes exactly it.
+    [[nodiscard]] SubscriptionGroup SubscribeRevenuePaidInterstitial(RevenueHandler handler);
+    [[nodiscard]] SubscriptionGroup SubscribeRevenueReceivedRewarded(RevenueHandler handler);
+    [[nodiscard]] SubscriptionGroup SubscribeRevenuePaidBanner(RevenueHandler handler);
+    [[nodiscard]] SubscriptionGroup SubscribeRevenuePaidMrec(RevenueHandler handler);
 
     // The placement as sent: with "_" and the app version appended when so configured; an
     // empty placement stays empty.
@@ -127,9 +123,6 @@ class AdsService : public engine::Component, public IAdsService {
     void OnApplicationFocus(bool focused) override;
 
   private:
-    enum class RevenueKind { Interstitial, Rewarded, Banner, Mrec };
-
-    void Register();
     void Initialize();
     bool LoadSettings();
     void Construct();
@@ -138,12 +131,23 @@ class AdsService : public engine::Component, public IAdsService {
     void DropInterstitialTimerAfterAd();
     double Now() const;
     void Write(const std::string& line) const;
+    // The first live provider, in priority order, that `accepts`; null when none does.
+    template <class Visit>
+    AdsProvider* FindProvider(Visit&& accepts) const;
+    template <class Visit>
+    void ForEachProvider(Visit&& visit) const;
     // Runs a call into a provider; a throw is logged and answers `fallback`.
     template <class Result, class Call>
     Result Guarded(AdsProvider& provider, const char* operation, Result fallback, Call&& call);
+    // The same for a call that answers nothing: true when it threw.
+    template <class Call>
+    bool Threw(AdsProvider& provider, const char* operation, Call&& call);
     bool Ready(AdsProvider& provider, AdType adType);
-    int SubscribeRevenue(RevenueKind kind, RevenueHandler handler);
-    void UnsubscribeRevenue(RevenueKind kind, int id);
+    // The first provider whose ad of that kind is ready.
+    AdsProvider* FirstReady(AdType adType);
+    void SetShowBannerProcessStatus(bool status);
+    SubscriptionGroup SubscribeRevenue(AdsProvider::RevenueEvent AdsProvider::*event,
+                                       const RevenueHandler& handler);
 
     std::map<AdsProviderType, engine::Handle<AdsProvider>> providersByType;
     std::optional<AdsSettings> adsSettings;
@@ -158,11 +162,11 @@ class AdsService : public engine::Component, public IAdsService {
     bool _isInitialized = false;
     bool _adInProgress = false;
     bool _pausedDuringAd = false;
+    // Only a return from the background may bring an app-open ad, not the start-up report.
+    bool _wasInBackground = false;
     std::vector<std::string> noAdsReasons;
     bool isTestModeActive = false;
     bool hasUserConsent = false;
-    std::map<std::pair<RevenueKind, int>, std::vector<engine::Subscription>> revenueSubscriptions;
-    int nextRevenueId = 1;
 };
 
 }  // namespace morvask

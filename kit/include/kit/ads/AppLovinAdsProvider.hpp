@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -75,6 +76,16 @@ class AppLovinAdsProvider : public AdsProvider {
     void OnDestroy() override;
 
   private:
+    // The ids of one ad unit, as the settings hold them; only the Android ones are used.
+    struct AdUnit {
+        std::string android;
+        std::string androidAgeRestriction;
+        std::string ios;
+        std::string iosAgeRestriction;
+    };
+    enum UnitKind : std::size_t { kInterstitialUnit, kRewardedUnit, kBannerUnit, kAppOpenUnit };
+
+    const std::string& UnitInUse(UnitKind kind) const;
     sdk::MediationSdk& Sdk() const;
     bool LoadSettings();
     void OnSdkInitialized();
@@ -107,22 +118,8 @@ class AppLovinAdsProvider : public AdsProvider {
     std::vector<std::function<void()>> onAdsShownCallback;
     bool rewardedRewardReceived = false;
 
-    std::string applovinInterstitialAdUnitIdAndroid;
-    std::string applovinInterstitialAdUnitIdAndroidAgeRestriction;
-    std::string applovinInterstitialAdUnitIdIOS;
-    std::string applovinInterstitialAdUnitIdIOSAgeRestriction;
-    std::string applovinRewardedAdUnitIdAndroid;
-    std::string applovinRewardedAdUnitIdAndroidAgeRestriction;
-    std::string applovinRewardedAdUnitIdIOS;
-    std::string applovinRewardedAdUnitIdIOSAgeRestriction;
-    std::string applovinBannerAdUnitIdAndroid;
-    std::string applovinBannerAdUnitIdAndroidAgeRestriction;
-    std::string applovinBannerAdUnitIdIOS;
-    std::string applovinBannerAdUnitIdIOSAgeRestriction;
-    std::string applovinAppOpenAdUnitIdAndroid;
-    std::string applovinAppOpenAdUnitIdAndroidAgeRestriction;
-    std::string applovinAppOpenAdUnitIdIOS;
-    std::string applovinAppOpenAdUnitIdIOSAgeRestriction;
+    // By UnitKind.
+    std::array<AdUnit, 4> adUnits;
     std::string sdkKey;
     std::vector<AdTypeOrder> loadOrder;
     engine::Color bannerBackgroundColor{0, 0, 1, 1};

@@ -19,6 +19,9 @@ class FakeAdWindow : public engine::Component {
   public:
     RR_COMPONENT(FakeAdWindow)
 
+    // The longest the close button may stay hidden, in seconds.
+    static constexpr float kMaxBlockAdTime = 30;
+
     void ShowFakeAd(const AdSprite& picture, const std::string& url);
     // Asks the provider to stop the picture; hides the window when it agrees.
     void HideFakeAd();

@@ -34,15 +34,12 @@ class MorvaskAdsProvider : public AdsProvider {
     AdsProviderType ProviderType() const override { return AdsProviderType::Morvask; }
     void Initialize(IAdsService& adsService) override;
     bool IsAdsReady(AdType adType) override;
+    // Rewarded ads and banners are not served, and nothing is loaded.
     void ShowInterstitial(std::function<void()> callback, const std::string& placement) override;
-    void ShowRewarded(std::function<void(bool)> callback, const std::string& placement) override;
     void ShowAppOpen(std::function<void()> callback, const std::string& placement) override;
-    bool TryShowBanner(const std::string& placement) override;
     bool TryShowAd(AdType adType, std::function<void(bool)> callback,
                    const std::string& placement) override;
     bool TryHideAd(AdType adType, std::function<void(bool)> callback) override;
-    void LoadAd(AdType adType) override;
-    void LoadAd(AdType adType, std::function<void()> onComplete) override;
 
     // Loads the cached picture of the current orientation unless `updateImage`, else downloads
     // it through the engine's fetcher. Nothing in the kit calls it unless downloadImageFromWWW.

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/GameObject.hpp"
+#include "kit/InterfaceHandle.hpp"
 #include "kit/analytics/AnalyticsProviderType.hpp"
 #include "kit/analytics/IAnalyticsService.hpp"
 
@@ -13,16 +12,12 @@ namespace morvask {
 class AnalyticsController : public engine::Component {
   public:
     // Null before Initialize, and once a service that is a scene object is destroyed.
-    IAnalyticsService* AnalyticsService() const {
-        return !serviceLife || serviceLife->alive ? analyticsService : nullptr;
-    }
+    IAnalyticsService* AnalyticsService() const { return analyticsService.Get(); }
     bool IsInitialized() const { return isInitialized; }
 
     virtual AnalyticsProviderType ProviderType() const = 0;
     virtual void Initialize(IAnalyticsService& service) {
-        analyticsService = &service;
-        const auto* object = dynamic_cast<const engine::Object*>(&service);
-        serviceLife = object ? object->Life() : nullptr;
+        analyticsService = InterfaceHandle<IAnalyticsService>(service);
     }
     virtual void DeInitialize() {}
 
@@ -32,8 +27,7 @@ class AnalyticsController : public engine::Component {
     bool isInitialized = false;
 
   private:
-    IAnalyticsService* analyticsService = nullptr;
-    std::shared_ptr<engine::LifeToken> serviceLife;
+    InterfaceHandle<IAnalyticsService> analyticsService;
 };
 
 }  // namespace morvask

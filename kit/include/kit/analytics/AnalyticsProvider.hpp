@@ -12,7 +12,8 @@
 namespace morvask {
 
 // One analytics SDK behind the analytics service. Each send answers true when the event went to
-// the SDK. Sends may throw (a malformed request); the service catches.
+// the SDK. Sends may throw (a malformed request); the service catches. A send a provider does not
+// override is one it does not support: it answers Unsupported().
 class AnalyticsProvider : public engine::Component {
   public:
     // A provider that never becomes ready must not hold events without bound.
@@ -27,14 +28,20 @@ class AnalyticsProvider : public engine::Component {
     virtual void InitializeOnStart() {}
     virtual void Deinitialize() {}
 
-    virtual bool TrySendEvent(const std::string& eventName) = 0;
-    virtual bool TrySendEvent(const std::string& eventName, const std::string& value) = 0;
-    virtual bool TrySendEvent(const std::string& eventName, const AnalyticsDictionary& values) = 0;
-    virtual bool TrySendEvent(const std::string& eventName, const AnalyticsParams& data) = 0;
-    virtual bool TrySendAdRevenue(const std::string& eventName, const AdRevenueData& adRevenue) = 0;
+    virtual bool TrySendEvent(const std::string&) { return Unsupported(); }
+    virtual bool TrySendEvent(const std::string&, const std::string&) { return Unsupported(); }
+    virtual bool TrySendEvent(const std::string&, const AnalyticsDictionary&) {
+        return Unsupported();
+    }
+    virtual bool TrySendEvent(const std::string&, const AnalyticsParams&) { return Unsupported(); }
+    virtual bool TrySendAdRevenue(const std::string&, const AdRevenueData&) {
+        return Unsupported();
+    }
     // `values` may be null.
-    virtual bool TrySendRevenue(const std::string& eventName, const RevenueData& revenue,
-                                const AnalyticsDictionary* values) = 0;
+    virtual bool TrySendRevenue(const std::string&, const RevenueData&,
+                                const AnalyticsDictionary*) {
+        return Unsupported();
+    }
 
     std::size_t WaitingCount() const { return _waitingMessages.size(); }
 
@@ -42,6 +49,8 @@ class AnalyticsProvider : public engine::Component {
     void Serialize(engine::Archive& a) override;
 
   protected:
+    // The answer to a send the provider does not support: false, after the provider's line.
+    virtual bool Unsupported() const { return false; }
     // False, with one warning per overflow, once kMaxWaitingMessages are waiting.
     bool AddWaitingMessage(WaitingMessages message);
     // Empties the queue first, so a resend that queues again does not loop.

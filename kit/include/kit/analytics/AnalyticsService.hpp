@@ -109,7 +109,9 @@ class AnalyticsService : public engine::Component, public IAnalyticsService {
     };
 
     void Initialize();
-    void Register();
+    // Live providers in stored order.
+    template <class Visit>
+    void ForEachProvider(Visit&& visit) const;
     // Starts the count afresh in a new frame; false once the frame's sends are used up.
     bool BudgetLeft();
     // True when the send may go to its provider now; counts it against the frame's budget.

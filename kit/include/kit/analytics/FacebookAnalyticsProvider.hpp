@@ -12,16 +12,8 @@ class FacebookAnalyticsProvider : public AnalyticsProvider {
 
     void InitializeOnAwake() override;
 
-    bool TrySendEvent(const std::string& eventName) override;
-    bool TrySendEvent(const std::string& eventName, const std::string& value) override;
-    bool TrySendEvent(const std::string& eventName, const AnalyticsDictionary& values) override;
-    bool TrySendEvent(const std::string& eventName, const AnalyticsParams& data) override;
-    bool TrySendAdRevenue(const std::string& eventName, const AdRevenueData& adRevenue) override;
-    bool TrySendRevenue(const std::string& eventName, const RevenueData& revenue,
-                        const AnalyticsDictionary* values) override;
-
-  private:
-    bool Refuse() const;
+  protected:
+    bool Unsupported() const override;
 };
 
 }  // namespace morvask

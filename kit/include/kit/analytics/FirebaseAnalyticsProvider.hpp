@@ -9,8 +9,9 @@ namespace morvask {
 
 // Analytics provider over Firebase (flag Firebase). Ready after a successful dependency check;
 // events sent before are kept (up to kMaxWaitingMessages) and sent in order once it is ready, ad
-// revenue sent before is dropped. The check completes on a worker thread: its completion only
-// posts to the engine's main-thread queue, and everything it changes is changed there.
+// revenue sent before is dropped. Purchase revenue is not supported. The check completes on a
+// worker thread: its completion only posts to the engine's main-thread queue, and everything it
+// changes is changed there.
 class FirebaseAnalyticsProvider : public AnalyticsProvider {
   public:
     RR_COMPONENT(FirebaseAnalyticsProvider)
@@ -24,10 +25,11 @@ class FirebaseAnalyticsProvider : public AnalyticsProvider {
     bool TrySendEvent(const std::string& eventName, const AnalyticsDictionary& values) override;
     bool TrySendEvent(const std::string& eventName, const AnalyticsParams& data) override;
     bool TrySendAdRevenue(const std::string& eventName, const AdRevenueData& adRevenue) override;
-    bool TrySendRevenue(const std::string& eventName, const RevenueData& revenue,
-                        const AnalyticsDictionary* values) override;
 
     bool IsInitProcess() const { return isInitProcess; }
+
+  protected:
+    bool Unsupported() const override;
 
   private:
     sdk::FirebaseSdk& Sdk() const;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/Event.hpp"
-#include "engine/Handle.hpp"
 #include "kit/AdType.hpp"
+#include "kit/SubscriptionGroup.hpp"
 #include "kit/analytics/AnalyticsController.hpp"
 
 namespace morvask {
@@ -37,8 +37,8 @@ class FirebaseShowAdCounterAnalyticsController : public AnalyticsController {
 
     std::string _showAdCountEvent = "show_ad_count_";
     std::array<int, 5> _adCounts = {100, 120, 150, 200, 300};
-    engine::Handle<AdsService> _adsService;
-    std::array<int, 3> handlerIds{};
+    // Interstitial, rewarded, banner.
+    std::array<SubscriptionGroup, 3> revenueSubscriptions;
     engine::Subscription waitForAds;
     bool attached = false;
 };

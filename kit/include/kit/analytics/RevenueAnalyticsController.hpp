@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Event.hpp"
-#include "engine/Handle.hpp"
+#include "kit/SubscriptionGroup.hpp"
 #include "kit/analytics/AnalyticsController.hpp"
 
 namespace morvask {
@@ -34,8 +34,8 @@ class RevenueAnalyticsController : public AnalyticsController {
   private:
     void Subscribe(AdsService& ads);
 
-    engine::Handle<AdsService> _adsService;
-    std::array<int, 4> handlerIds{};
+    // Rewarded, interstitial, banner, medium rectangle.
+    std::array<SubscriptionGroup, 4> revenueSubscriptions;
     engine::Subscription waitForAds;
     bool isSubscribed = false;
 };

@@ -42,10 +42,10 @@ class TenjinAnalyticsProvider : public AnalyticsProvider {
     void InitializeOnAwake() override;
     void InitializeOnStart() override;
 
+    // Events with several values are not supported.
+    using AnalyticsProvider::TrySendEvent;
     bool TrySendEvent(const std::string& eventName) override;
     bool TrySendEvent(const std::string& eventName, const std::string& value) override;
-    bool TrySendEvent(const std::string& eventName, const AnalyticsDictionary& values) override;
-    bool TrySendEvent(const std::string& eventName, const AnalyticsParams& data) override;
     bool TrySendAdRevenue(const std::string& eventName, const AdRevenueData& adRevenue) override;
     bool TrySendRevenue(const std::string& eventName, const RevenueData& revenue,
                         const AnalyticsDictionary* values) override;
@@ -64,6 +64,7 @@ class TenjinAnalyticsProvider : public AnalyticsProvider {
 
   protected:
     void OnApplicationFocus(bool focused) override;
+    bool Unsupported() const override;
 
   private:
     void Connect();
