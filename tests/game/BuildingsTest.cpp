@@ -64,7 +64,7 @@ TEST_P(LoadTest, RestoresStatsAndPriceFromTheStoredLevel) {
     if (c.tower) {
         StoreOpen("tower", 0, c.level);
         Tower* tower = MakeTower();
-        Frames(1);  // towers restore when the scene starts
+        Frames(1);  // sites restore when the scene starts
         ASSERT_TRUE(tower->GetIsOpen());
         EXPECT_FLOAT_EQ(tower->Damage(), c.damage);
         EXPECT_EQ(tower->Reward(), c.reward);
@@ -72,6 +72,7 @@ TEST_P(LoadTest, RestoresStatsAndPriceFromTheStoredLevel) {
     } else {
         StoreOpen("barrack", 0, c.level);
         Barrack* barrack = MakeBarrack();
+        Frames(1);
         ASSERT_TRUE(barrack->GetIsOpen());
         EXPECT_FLOAT_EQ(barrack->Damage(), c.damage);
         EXPECT_FLOAT_EQ(barrack->Health(), c.health);
@@ -92,9 +93,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, LoadTest,
 
 TEST_F(BuildingsTest, StoredMaximumLevelLoadsAsMaximum) {
     StoreOpen("barrack", 0, 16);
-    EXPECT_TRUE(MakeBarrack()->IsMaxLvl());
     StoreOpen("barrack", 1, 14);
-    EXPECT_FALSE(MakeBarrack({3, -5, 0}, {}, 1)->IsMaxLvl());
+    Barrack* above = MakeBarrack();
+    Barrack* below = MakeBarrack({3, -5, 0}, {}, 1);
+    Frames(1);
+    EXPECT_TRUE(above->IsMaxLvl());
+    EXPECT_FALSE(below->IsMaxLvl());
 }
 
 TEST_F(BuildingsTest, SpawnBonusShortensTheCycleToThreeSeconds) {
@@ -223,12 +227,8 @@ TEST_F(BuildingsTest, AnOrderPaidButNotBuiltSurvivesARestartInPurchaseOrder) {
     MakeBarrack({-3, -5, 0}, {}, 1);
     MakeCommander({0, -15, 0});
     Frames(1);
-    auto buy = [&](Building* b) {
-        field.gold->Decrement(b->GetPriceOpen());
-        b->Build();
-    };
-    buy(engine->Find("Tower_0")->GetComponent<Tower>());
-    buy(engine->Find("Barrack_1")->GetComponent<Barrack>());
+    ASSERT_TRUE(engine->Find("Tower_0")->GetComponent<Tower>()->Buy(*field.gold));
+    ASSERT_TRUE(engine->Find("Barrack_1")->GetComponent<Barrack>()->Buy(*field.gold));
     Frames(10);
     Restart();
     EXPECT_EQ(field.gold->Value(), 200 - 80 - 50) << "nothing is charged again";
@@ -247,6 +247,7 @@ TEST_F(BuildingsTest, AnOrderPaidButNotBuiltSurvivesARestartInPurchaseOrder) {
     EXPECT_EQ(saves().GetInt("barrack_1_order"), 0);
     Restart();
     Barrack* again = MakeBarrack({-3, -5, 0}, {}, 1);
+    Frames(1);
     EXPECT_TRUE(again->GetIsOpen());
     EXPECT_FALSE(again->GetIsBuilding()) << "a built order is not queued again";
 }
