@@ -7,7 +7,6 @@
 #include "battle/Enemie.hpp"
 #include "buildings/Barrack.hpp"
 #include "buildings/Building.hpp"
-#include "foundation/AudioManager.hpp"
 #include "foundation/BattleManager.hpp"
 #include "foundation/Currency.hpp"
 
@@ -108,16 +107,10 @@ void AutoplayService::Decide() {
     game::Building* pick = nullptr;
     for (const auto& site : sites_) {
         game::Building* b = site.Get();
-        if (!b || b->GetIsOpen() || b->GetIsBuilding() || gold->Value() < b->GetPriceOpen())
-            continue;
+        if (!b || !b->CanBuy(gold->Value())) continue;
         if (!pick || b->GetPriceOpen() < pick->GetPriceOpen()) pick = b;
     }
-    if (!pick) return;
-    // As the purchase panel does: the sound, the payment, then the order.
-    if (auto* audio = game::AudioManager::Get()) audio->PlayGetCoint();
-    gold->Decrement(pick->GetPriceOpen());
-    pick->Build();
-    ++current_.buildingsBought;
+    if (pick && pick->Buy(*gold)) ++current_.buildingsBought;
 }
 
 }  // namespace app

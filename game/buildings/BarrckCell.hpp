@@ -1,32 +1,28 @@
 #pragma once
 
-#include "engine/Engine.hpp"
+#include "buildings/BuildingCell.hpp"
 
 namespace game {
 
 class Barrack;
-class PoopupBarrack;
 
-// The pressable cell beside a barrack site, with its affordability marker.
-class BarrckCell : public engine::Component {
+// A barrack's cell; it tells when it was pressed.
+class BarrckCell : public BuildingCell {
   public:
     RR_COMPONENT(BarrckCell)
     engine::Event<> Opened;
 
+    BarrckCell() : BuildingCell("_barrack") {}
+    void Press() override { OpenBarrack(); }
     void OpenBarrack();
-    void CloseBarrack();
-    void CheckUpgrade();
-    Barrack* GetBarrack() const { return _barrack.Get(); }
-    void Serialize(engine::Archive& a) override;
+    void CloseBarrack() { Close(); }
+    Barrack* GetBarrack() const;
 
   protected:
-    void Awake() override;
     void Start() override;
 
   private:
-    engine::Handle<Barrack> _barrack;
-    engine::Handle<PoopupBarrack> _poopupBarrack;
-    engine::Subscription _goldChanged, _opened, _buildUp;
+    engine::Subscription _opened;
 };
 
 }  // namespace game

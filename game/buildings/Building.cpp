@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buildings/BuildingAnimator.hpp"
 #include "buildings/DelayPanel.hpp"
 #include "commander/Commander.hpp"
 #include "engine/Particles.hpp"
+#include "engine/Tween.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"
 #include "foundation/BattleManager.hpp"
+#include "foundation/Currency.hpp"
 #include "foundation/Saves.hpp"
+#include "foundation/UIManager.hpp"
 
 namespace game {
 
@@ -25,22 +29,81 @@ void Building::Serialize(engine::Archive& a) {
     a("_buildFx", _buildFx);
     a("_battleManager", _battleManager);
     a.Required("_maxLevels", _maxLevels);
+    a.Required("_id", _id);
+    a.Required("_priceOpen", _priceOpen);
+    a.Required("_priceUpgrade", _priceUpgrade);
+    a.Required("_damage", _damage);
+    a.Required("_reward", _reward);
     if (a.Loading()) {
         if (_maxLevels.empty()) a.Fail("_maxLevels", "needs at least one level");
         for (size_t i = 1; i < _maxLevels.size(); ++i)
             if (_maxLevels[i] <= _maxLevels[i - 1]) a.Fail("_maxLevels", "must rise");
         if (!std::isfinite(_delay) || _delay <= 0) a.Fail("_delay", "must be above 0");
+        if (_id < 0) a.Fail("_id", "must not be negative");
+        if (_priceOpen < 0) a.Fail("_priceOpen", "must not be negative");
+        if (_priceUpgrade < 0) a.Fail("_priceUpgrade", "must not be negative");
     }
-    a("_isBuilding", _isBuilding);
-    a("_isOpen", _isOpen);
-    a("_lvl", _lvl);
-    a("_currentStage", _currentStage);
-    a("_isMaxLvl", _isMaxLvl);
+    a("_animator", _animator);
+    a(_names.orderMarker, _orderMarker);
+    a(_names.pointOpen, _pointOpen);
+    a(_names.pointUpgrade, _pointUpgrade);
+    a(_names.openPanel, _openPanel);
+    a(_names.upgradePanel, _upgradePanel);
+    a("_visual", _visual);
+    a("_damagePrecent", _damagePrecent);
+    a("_rewardPrecent", _rewardPrecent);
+    a("_upgradePrecent", _upgradePrecent);
+    a("_isOpenPanel", _isOpenPanel);
     a("_tapRadius", _tapRadius);
+    // The store restores these when the scene starts.
+    a.State("_isBuilding", _isBuilding);
+    a.State("_isOpen", _isOpen);
+    a.State("_lvl", _lvl);
+    a.State("_currentStage", _currentStage);
+    a.State("_isMaxLvl", _isMaxLvl);
+}
+
+void Building::RequireTemplate(engine::Archive& a, const char* field, std::string& path) {
+    a.Required(field, path);
+    if (a.Loading() && !engine().resources.Exists(path))
+        a.Fail(field, "no template \"" + path + "\" in the content folder");
 }
 
 std::string Building::SaveKey(const char* suffix) const {
-    return std::string(KindKey()) + "_" + std::to_string(GetId()) + "_" + suffix;
+    return std::string(_names.kind) + "_" + std::to_string(_id) + "_" + suffix;
+}
+
+float Building::Grow(float v, float precent) {
+    return v + std::ceil(v * precent / 100);
+}
+
+int Building::Grow(int v, float precent) {
+    return v + int(std::ceil(float(v) * precent / 100));
+}
+
+void Building::Start() {
+    Saves& saves = Saves::Get();
+    _isOpen = saves.GetBool(SaveKey("open"));
+    _lvl = saves.GetInt(SaveKey("level"));
+    if (!_maxLevels.empty() && _lvl >= _maxLevels.back()) _isMaxLvl = true;
+    if (!_isOpen) {
+        RestoreOrder();
+        return;
+    }
+    BuildUp.Raise();
+    if (_animator) _animator->PlayOpen();
+    Load();
+    StartWork();
+}
+
+void Building::Load() {
+    for (int k = 1; k <= _lvl; ++k) GrowOneLevel();
+}
+
+void Building::GrowOneLevel() {
+    _damage = Grow(_damage, _damagePrecent);
+    _reward = Grow(_reward, _rewardPrecent);
+    _priceUpgrade = Grow(_priceUpgrade, _upgradePrecent);
 }
 
 float Building::CycleTime() const {
@@ -51,19 +114,33 @@ float Building::CycleTime() const {
 }
 
 Commander* Building::GetCommander() const {
-    if (_commander) return _commander.Get();
-    return engine().FindObjectOfType<Commander>();
+    return _commander.Get();
+}
+
+void Building::SetCommander(Commander* commander) {
+    _commander = commander;
 }
 
 BattleManager* Building::GetBattleManager() const {
-    if (_battleManager) return _battleManager.Get();
-    return BattleManager::Get();
+    return _battleManager.Get();
+}
+
+bool Building::CanBuy(int64_t gold) const {
+    return !_isOpen && !_isBuilding && gold >= _priceOpen;
+}
+
+bool Building::Buy(GoldCurrency& wallet) {
+    if (!CanBuy(wallet.Value())) return false;
+    if (auto* audio = AudioManager::Get()) audio->PlayGetCoint();
+    wallet.Decrement(_priceOpen);
+    Build();
+    return true;
 }
 
 void Building::Build() {
     if (_isBuilding || _isOpen) return;
     _isBuilding = true;
-    if (auto* marker = OrderMarker()) marker->SetActive(true);
+    if (_orderMarker) _orderMarker->SetActive(true);
     StoreOrder();
     QueueCommander(0);
 }
@@ -73,10 +150,10 @@ void Building::QueueCommander(int order) {
     auto arrived = [self] {
         Building* b = self.Get();
         if (!b) return;
-        if (auto* marker = b->OrderMarker()) marker->SetActive(false);
+        if (b->_orderMarker) b->_orderMarker->SetActive(false);
         b->StartBuildRoutine();
     };
-    Commander* commander = GetCommander();
+    Commander* commander = _commander.Get();
     if (!commander || !_commnaderPoint) {
         engine::Debug::LogWarning(gameObject().name() +
                                   ": no commander to build it; building at once");
@@ -97,7 +174,7 @@ void Building::StartBuildRoutine() {
 engine::Routine Building::BuildRoutine() {
     if (auto* audio = AudioManager::Get()) audio->PlayBuildStart();
     if (_delayPanel) _delayPanel->Activate(kBuildTime);
-    PlayBuildUp();
+    if (_animator) _animator->PlayBuildUp();
     co_await engine::WaitForSeconds(kBuildTime);
     Open();
 }
@@ -115,6 +192,28 @@ void Building::Open() {
     StartWork();
 }
 
+void Building::StartWork() {
+    if (_working) return;
+    _working = StartCoroutine(WorkLoop()).id != 0;
+}
+
+engine::Routine Building::WorkLoop() {
+    while (!WorkEnded()) {
+        const float t = CycleTime();
+        if (_delayPanel) _delayPanel->Activate(t);
+        // The work comes with the clip's own event, this long after the trigger; without art
+        // nothing would signal the moment, so the cycle does the work itself.
+        const float lead = _animator ? _animator->WorkLead() : 0.0f;
+        co_await engine::WaitForSeconds(t - lead);
+        if (WorkEnded()) break;
+        if (_animator) _animator->PlayWork();
+        co_await engine::WaitForSeconds(lead);
+        if (!_animator) DoWork();
+    }
+    if (_delayPanel) _delayPanel->Disable();
+    _working = false;
+}
+
 void Building::Save() {
     Saves::Get().AddInt(SaveKey("level"), _lvl);
 }
@@ -127,6 +226,15 @@ void Building::RemoveSave() {
     saves.AddInt(SaveKey("order"), 0);
 }
 
+void Building::OnTap() {
+    if (_isOpen && _visual) {
+        engine().GetService<engine::TweenService>().KillTweensOf(*_visual);
+        engine::DOPunchScale(*_visual, {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
+    }
+    if (auto* audio = AudioManager::Get()) audio->PlayOpenBarrack();
+    if (auto* ui = UIManager::Get()) ui->SetIsOpen(true);
+}
+
 void Building::PlayEffect() {
     if (auto* audio = AudioManager::Get()) audio->PlayBuildBarrack();
     if (_buildFx)
@@ -134,8 +242,8 @@ void Building::PlayEffect() {
 }
 
 bool Building::HasAffordablePurchase(int64_t gold) const {
-    if (!_isOpen) return !_isBuilding && gold >= GetPriceOpen();
-    return !_isMaxLvl && gold >= GetPriceUpgrade();
+    if (!_isOpen) return CanBuy(gold);
+    return !_isMaxLvl && gold >= _priceUpgrade;
 }
 
 void Building::StoreOrder() {
@@ -159,7 +267,7 @@ void Building::RestoreOrder() {
         return;
     }
     _isBuilding = true;
-    if (auto* marker = OrderMarker()) marker->SetActive(true);
+    if (_orderMarker) _orderMarker->SetActive(true);
     QueueCommander(order);
 }
 

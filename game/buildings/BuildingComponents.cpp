@@ -1,12 +1,11 @@
 #include "buildings/BuildingComponents.hpp"
 
 #include "buildings/Barrack.hpp"
-#include "buildings/BarrackAnimator.hpp"
 #include "buildings/BarrckCell.hpp"
+#include "buildings/BuildingAnimator.hpp"
 #include "buildings/DelayPanel.hpp"
 #include "buildings/PoopupBarrack.hpp"
 #include "buildings/Tower.hpp"
-#include "buildings/TowerAnimator.hpp"
 #include "buildings/TowerCell.hpp"
 #include "buildings/WorldTapRouter.hpp"
 

@@ -1,9 +1,7 @@
 #include "buildings/WorldTapRouter.hpp"
 
-#include "buildings/Barrack.hpp"
-#include "buildings/BarrckCell.hpp"
-#include "buildings/Tower.hpp"
-#include "buildings/TowerCell.hpp"
+#include "buildings/Building.hpp"
+#include "buildings/BuildingCell.hpp"
 #include "engine/Camera.hpp"
 #include "engine/ui/EventSystem.hpp"
 
@@ -52,14 +50,9 @@ bool WorldTapRouter::TapScreen(engine::Vec2 screen) {
 bool WorldTapRouter::TapWorld(engine::Vec3 world) {
     Building* building = BuildingAt(engine(), world);
     if (!building) return false;
-    for (BarrckCell* cell : AllOf<BarrckCell>(engine()))
-        if (cell->GetBarrack() == building) {
-            cell->OpenBarrack();
-            return true;
-        }
-    for (TowerCell* cell : AllOf<TowerCell>(engine()))
-        if (cell->GetTower() == building) {
-            cell->OpenTower();
+    for (BuildingCell* cell : AllOf<BuildingCell>(engine()))
+        if (cell->GetSite() == building) {
+            cell->Press();
             return true;
         }
     building->OnTap();

@@ -24,10 +24,12 @@ class Probe : public Component {
     std::string tag;
     Handle<GameObject> other;
     int value = 0;
+    int state = 0;
     void Serialize(Archive& a) override {
         a("tag", tag);
         a("other", other);
         a("value", value);
+        a.State("state", state);
     }
     void Say(const std::string& what) {
         if (g_log) g_log->push_back(gameObject().name() + "." + what);
@@ -528,6 +530,20 @@ TEST_F(DataTest, TemplatesResolveReferencesInsideTheNewTreeAndCloneRemapsThem) {
     EXPECT_EQ(pc->value, 42);
     EXPECT_EQ(pc->other.Get(), copy.FindChild("Child"));
     EXPECT_NE(pc->other.Get(), p1->other.Get());
+}
+
+TEST_F(DataTest, RunStateIsShownButNeitherAuthoredNorCloned) {
+    Write("templates/S.json",
+          R"({"name":"S","components":[{"type":"Probe","value":3,"state":9}]})");
+    auto& made = Prefab::Instantiate(engine, "templates/S");
+    auto* probe = made.GetComponent<Probe>();
+    EXPECT_EQ(probe->value, 3);
+    EXPECT_EQ(probe->state, 0) << "authored data does not set run state";
+    probe->state = 7;
+    EXPECT_EQ(Prefab::SaveComponent(*probe, &made)["state"], 7);
+    auto* copy = Prefab::Clone(made).GetComponent<Probe>();
+    EXPECT_EQ(copy->value, 3);
+    EXPECT_EQ(copy->state, 0);
 }
 
 TEST_F(DataTest, TemplateObjectsWakeOnlyAfterTheWholeTreeExists) {

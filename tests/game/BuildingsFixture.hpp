@@ -9,7 +9,8 @@
 #include "foundation/Saves.hpp"
 
 // Building sites and the commander on a battlefield without a level, built from their templates
-// with level-data fields as a map object would give them.
+// with level-data fields as a map object would give them. Sites get the battle manager from
+// their data and the commander, once there is one, by hand, as a level gives both at load.
 class BuildingsFixture : public BattleFixture {
   protected:
     engine::GameObject& FromTemplate(const std::string& templ, const std::string& name,
@@ -32,7 +33,8 @@ class BuildingsFixture : public BattleFixture {
                 {"_damage", 10},
                 {"_health", 60},
                 {"_reward", 3},
-                {"_maxLevels", {5, 10, 15}}};
+                {"_maxLevels", {5, 10, 15}},
+                {"_battleManager", "Battle"}};
     }
     static engine::Json TowerData(int id = 0) {
         return {{"type", "Tower"},
@@ -42,19 +44,20 @@ class BuildingsFixture : public BattleFixture {
                 {"_projectile", "templates/Arrow"},
                 {"_damage", 10},
                 {"_reward", 5},
-                {"_maxLevels", {5, 10, 15}}};
+                {"_maxLevels", {5, 10, 15}},
+                {"_battleManager", "Battle"}};
     }
     game::Barrack* MakeBarrack(engine::Vec3 at = {0, -5, 0}, engine::Json extra = {}, int id = 0) {
         engine::Json data = BarrackData(id);
         if (!extra.is_null()) data.update(extra);
-        return FromTemplate("templates/Barrack", "Barrack_" + std::to_string(id), at, data)
-            .GetComponent<game::Barrack>();
+        return Site(FromTemplate("templates/Barrack", "Barrack_" + std::to_string(id), at, data)
+                        .GetComponent<game::Barrack>());
     }
     game::Tower* MakeTower(engine::Vec3 at = {0, -5, 0}, engine::Json extra = {}, int id = 0) {
         engine::Json data = TowerData(id);
         if (!extra.is_null()) data.update(extra);
-        return FromTemplate("templates/Tower", "Tower_" + std::to_string(id), at, data)
-            .GetComponent<game::Tower>();
+        return Site(FromTemplate("templates/Tower", "Tower_" + std::to_string(id), at, data)
+                        .GetComponent<game::Tower>());
     }
     // The commander with resting spots at `rests` (none: no spots at all).
     game::Commander* MakeCommander(engine::Vec3 at, const std::vector<engine::Vec3>& rests = {}) {
@@ -64,13 +67,17 @@ class BuildingsFixture : public BattleFixture {
             engine->CreateObject(name).transform.localPosition = rests[i];
             names.push_back(name);
         }
-        return FromTemplate("templates/Commander", "Commander", at,
-                            {{"type", "Commander"}, {"_localPoints", names}})
-            .GetComponent<game::Commander>();
+        auto* commander = FromTemplate("templates/Commander", "Commander", at,
+                                       {{"type", "Commander"}, {"_localPoints", names}})
+                              .GetComponent<game::Commander>();
+        for (const auto& site : sites)
+            if (site) site->SetCommander(commander);
+        return commander;
     }
 
     // The game stops and starts again on the same data folder, in a new engine.
     void Restart() {
+        sites.clear();
         scope.reset();
         {
             engine::Engine::Scope s(*engine);
@@ -97,4 +104,12 @@ class BuildingsFixture : public BattleFixture {
         return done() ? engine->time.time - start : -1;
     }
     game::Saves& saves() { return game::Saves::Get(); }
+
+    template <class T>
+    T* Site(T* site) {
+        sites.emplace_back(site);
+        return site;
+    }
+    // The sites made so far; a commander made later serves them.
+    std::vector<engine::Handle<game::Building>> sites;
 };

@@ -9,6 +9,7 @@
 #include "buildings/WorldTapRouter.hpp"
 #include "engine/Tween.hpp"
 #include "engine/anim/Animator.hpp"
+#include "engine/anim/SkeletonAnimation.hpp"
 
 using namespace game;
 using engine::Vec3;
@@ -64,7 +65,7 @@ TEST_P(LoadTest, RestoresStatsAndPriceFromTheStoredLevel) {
     if (c.tower) {
         StoreOpen("tower", 0, c.level);
         Tower* tower = MakeTower();
-        Frames(1);  // towers restore when the scene starts
+        Frames(1);  // sites restore when the scene starts
         ASSERT_TRUE(tower->GetIsOpen());
         EXPECT_FLOAT_EQ(tower->Damage(), c.damage);
         EXPECT_EQ(tower->Reward(), c.reward);
@@ -72,6 +73,7 @@ TEST_P(LoadTest, RestoresStatsAndPriceFromTheStoredLevel) {
     } else {
         StoreOpen("barrack", 0, c.level);
         Barrack* barrack = MakeBarrack();
+        Frames(1);
         ASSERT_TRUE(barrack->GetIsOpen());
         EXPECT_FLOAT_EQ(barrack->Damage(), c.damage);
         EXPECT_FLOAT_EQ(barrack->Health(), c.health);
@@ -92,9 +94,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, LoadTest,
 
 TEST_F(BuildingsTest, StoredMaximumLevelLoadsAsMaximum) {
     StoreOpen("barrack", 0, 16);
-    EXPECT_TRUE(MakeBarrack()->IsMaxLvl());
     StoreOpen("barrack", 1, 14);
-    EXPECT_FALSE(MakeBarrack({3, -5, 0}, {}, 1)->IsMaxLvl());
+    Barrack* above = MakeBarrack();
+    Barrack* below = MakeBarrack({3, -5, 0}, {}, 1);
+    Frames(1);
+    EXPECT_TRUE(above->IsMaxLvl());
+    EXPECT_FALSE(below->IsMaxLvl());
 }
 
 TEST_F(BuildingsTest, SpawnBonusShortensTheCycleToThreeSeconds) {
@@ -223,12 +228,8 @@ TEST_F(BuildingsTest, AnOrderPaidButNotBuiltSurvivesARestartInPurchaseOrder) {
     MakeBarrack({-3, -5, 0}, {}, 1);
     MakeCommander({0, -15, 0});
     Frames(1);
-    auto buy = [&](Building* b) {
-        field.gold->Decrement(b->GetPriceOpen());
-        b->Build();
-    };
-    buy(engine->Find("Tower_0")->GetComponent<Tower>());
-    buy(engine->Find("Barrack_1")->GetComponent<Barrack>());
+    ASSERT_TRUE(engine->Find("Tower_0")->GetComponent<Tower>()->Buy(*field.gold));
+    ASSERT_TRUE(engine->Find("Barrack_1")->GetComponent<Barrack>()->Buy(*field.gold));
     Frames(10);
     Restart();
     EXPECT_EQ(field.gold->Value(), 200 - 80 - 50) << "nothing is charged again";
@@ -247,8 +248,97 @@ TEST_F(BuildingsTest, AnOrderPaidButNotBuiltSurvivesARestartInPurchaseOrder) {
     EXPECT_EQ(saves().GetInt("barrack_1_order"), 0);
     Restart();
     Barrack* again = MakeBarrack({-3, -5, 0}, {}, 1);
+    Frames(1);
     EXPECT_TRUE(again->GetIsOpen());
     EXPECT_FALSE(again->GetIsBuilding()) << "a built order is not queued again";
+}
+
+// A purchase: the payment, then the order; refused without anything paid when it cannot be made.
+struct BuyCase {
+    const char* name;
+    bool open;
+    bool ordered;
+    int gold;
+    bool bought;
+};
+
+class BuyTest : public BuildingsTest, public ::testing::WithParamInterface<BuyCase> {};
+
+TEST_P(BuyTest, PaysThenOrdersOrRefuses) {
+    const BuyCase c = GetParam();
+    if (c.open) StoreOpen("barrack", 0, 0);
+    field.gold->SetValue(c.gold + (c.ordered ? 50 : 0));
+    Barrack* barrack = MakeBarrack();
+    Commander* commander = MakeCommander({10, -10, 0});
+    Frames(1);
+    if (c.ordered) {
+        ASSERT_TRUE(barrack->Buy(*field.gold));
+    }
+    const size_t orders = commander->GetBuildTargets().size();
+    EXPECT_EQ(barrack->Buy(*field.gold), c.bought);
+    EXPECT_EQ(Gold(), c.bought ? c.gold - 50 : c.gold);
+    EXPECT_EQ(commander->GetBuildTargets().size(), orders + (c.bought ? 1 : 0));
+    EXPECT_EQ(barrack->GetIsBuilding(), c.bought || c.ordered);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, BuyTest,
+                         ::testing::Values(BuyCase{"Affordable", false, false, 50, true},
+                                           BuyCase{"Short", false, false, 49, false},
+                                           BuyCase{"AlreadyOrdered", false, true, 500, false},
+                                           BuyCase{"Open", true, false, 500, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Run state comes from the store alone: authored data does not set it, the driver still shows it,
+// and a clone of a live site comes back as the store says, as a restored site does.
+TEST_F(BuildingsTest, RunStateComesFromTheStoreNotFromDataOrClones) {
+    Barrack* authored = MakeBarrack(
+        {0, -5, 0}, {{"_isOpen", true}, {"_lvl", 3}, {"_isBuilding", true}, {"_currentStage", 2}});
+    EXPECT_FALSE(authored->GetIsOpen());
+    EXPECT_EQ(authored->Lvl(), 0);
+    StoreOpen("barrack", 1, 6);
+    Barrack* live = MakeBarrack({4, -5, 0}, {}, 1);
+    Frames(1);
+    EXPECT_FALSE(authored->GetIsOpen());
+    EXPECT_FALSE(authored->GetIsBuilding());
+    EXPECT_EQ(authored->CurrentStage(), 0);
+    live->SetCurrentStage(1);
+    const engine::Json shown = engine::Prefab::SaveComponent(*live, &live->gameObject());
+    EXPECT_EQ(shown["_isOpen"], true);
+    EXPECT_EQ(shown["_lvl"], 6);
+    EXPECT_EQ(shown["_currentStage"], 1);
+
+    auto* copy = engine::Prefab::Clone(live->gameObject()).GetComponent<Barrack>();
+    Frames(1);
+    EXPECT_TRUE(copy->GetIsOpen());
+    EXPECT_EQ(copy->Lvl(), 6);
+    EXPECT_EQ(copy->CurrentStage(), 0) << "as after a restart: the upgrade panel catches it up";
+    const int before = copy->GetSummonedCount();
+    engine->RunFor(4.5);
+    EXPECT_GT(copy->GetSummonedCount(), before) << "the clone summons";
+}
+
+// The warrior comes with the spawn clip's own event; the cycle fires the clip that long before
+// its end, so warriors keep to the cycle whatever the art's timing.
+TEST_F(BuildingsTest, SpawnClipStartsItsEventsLeadBeforeTheCycleEnds) {
+    StoreOpen("barrack", 0, 0);
+    Barrack* barrack = MakeBarrack();
+    engine::GameObject* view = barrack->gameObject().FindChild("View");
+    engine::Json art = engine->resources.LoadJson("animations/skeletons/Barrack.json");
+    art["animations"]["spawn"]["events"][0]["time"] = 0.45;
+    view->GetComponent<engine::SkeletonAnimation>()->SetSkeletonData(
+        engine::SkeletonData::FromJson(art, "test"));
+    std::vector<double> clips;
+    auto sub =
+        view->GetComponent<engine::Animator>()->stateEntered.Subscribe([&](const std::string& s) {
+            if (s == "Spawn") clips.push_back(engine->time.time);
+        });
+    const std::vector<double> warriors = SpawnTimes(8.5);
+    ASSERT_EQ(clips.size(), 2u);
+    ASSERT_EQ(warriors.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(clips[i], 4.0 * double(i + 1) - 0.45, 2.0 / 60) << i;
+        EXPECT_NEAR(warriors[i], 4.0 * double(i + 1), 2.0 / 60) << i;
+    }
 }
 
 TEST_F(BuildingsTest, TapsOnTheWorldReachTheSiteCell) {

@@ -95,6 +95,23 @@ TEST_F(LevelDataTest, TheShippedLevelHasWhatItsBattleNeeds) {
     auto* b2 = scene.Find("Barrack_2")->GetComponent<game::Barrack>();
     EXPECT_TRUE(b1->GetCommnaderPoint()->IsChildOf(&b1->gameObject()));
     EXPECT_TRUE(b2->GetCommnaderPoint()->IsChildOf(&b2->gameObject()));
+    // Every site is handed the level's commander and battle, and a designer sees each barrack's
+    // cycle in the map.
+    auto* commander = scene.Find("Commander")->GetComponent<game::Commander>();
+    auto* battle = scene.Find("Battle")->GetComponent<game::BattleManager>();
+    scene.ForEach([&](engine::GameObject& g) {
+        auto* site = g.GetComponent<game::Building>();
+        if (!site) return;
+        EXPECT_EQ(site->GetCommander(), commander) << g.name();
+        EXPECT_EQ(site->GetBattleManager(), battle) << g.name();
+        if (!dynamic_cast<game::Barrack*>(site)) return;
+        const Json* object = FindObject(map, g.name());
+        ASSERT_NE(object, nullptr) << g.name();
+        bool authored = false;
+        for (const auto& p : (*object)["properties"]) authored = authored || p["name"] == "_delay";
+        EXPECT_TRUE(authored) << g.name();
+        EXPECT_FLOAT_EQ(site->Delay(), 4) << g.name();
+    });
 }
 
 struct MapFault {

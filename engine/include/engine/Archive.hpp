@@ -58,6 +58,11 @@ class Archive {
         Field(name, value, true);
     }
 
+    // Run state: written when saving, so the driver's `get` shows it, and never read back, so
+    // neither authored data nor a clone can set it.
+    template <class T>
+    void State(const char* name, const T& value);
+
     [[noreturn]] void Fail(const std::string& field, const std::string& problem) const;
     const std::string& file() const { return file_; }
     const std::string& object() const { return object_; }
@@ -281,6 +286,11 @@ void Archive::Field(const char* name, T& value, bool required) {
     } else {
         (*out_)[name] = FieldCodec<T>::Save(value, *this);
     }
+}
+
+template <class T>
+void Archive::State(const char* name, const T& value) {
+    if (mode_ == Mode::Save) (*out_)[name] = FieldCodec<T>::Save(value, *this);
 }
 
 template <class T>
