@@ -539,6 +539,13 @@ const Damage kDamages[] = {
          for (size_t i = 2 * 4096; i < 3 * 4096; ++i) bytes[i] = char(0xAB);
          WriteAll(f, bytes);
      }},
+    {"unknown schema format",
+     [](const fs::path& f) {
+         MakeDatabase(f);
+         std::string bytes = ReadAll(f);
+         bytes[47] = char(0x84);  // the header's schema format: 1 to 4 are known
+         WriteAll(f, bytes);
+     }},
     // Our column names in another layout: writes would be taken and lost by the next start.
     {"no primary key",
      [](const fs::path& f) {

@@ -46,6 +46,26 @@ std::optional<PrefKind> ParseKind(std::string_view text) {
     return std::nullopt;
 }
 
+// Errors that say nothing about a file's content: it may be healthy and must stay where it is.
+bool FromEnvironment(int code) {
+    switch (code) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_AUTH:
+        case SQLITE_INTERRUPT:
+        case SQLITE_NOLFS:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -161,11 +181,14 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // Only proof of damage justifies moving the file away; a lock or an I/O error does not.
-    auto failure = [&](bool foreignLayout = false) {
+    // `fromContent`: a step that only reads what the file holds; any error there that no lock,
+    // permission or disk explains comes from the content (a header format SQLite cannot read,
+    // another layout, a size a damaged page claims that no allocation can meet).
+    auto failure = [&](bool fromContent = false) {
         error = sqlite3_errmsg(db_);
         const int code = sqlite3_errcode(db_) & 0xff;
         return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ||
-                       (foreignLayout && code == SQLITE_ERROR)
+                       (fromContent && !FromEnvironment(code))
                    ? OpenResult::Unusable
                    : OpenResult::Failed;
     };
@@ -183,7 +206,7 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     {
         sqlite3_stmt* check = nullptr;
         if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
-            return failure();
+            return failure(true);
         std::string verdict;
         int rows = 0;
         int step;
@@ -192,7 +215,7 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
             if (rows++ == 0 && text) verdict = reinterpret_cast<const char*>(text);
         }
         if (step != SQLITE_DONE) {
-            const OpenResult result = failure();
+            const OpenResult result = failure(true);
             sqlite3_finalize(check);
             return result;
         }
@@ -208,7 +231,7 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
         sqlite3_stmt* schema = nullptr;
         if (sqlite3_prepare_v2(db_, "SELECT type, name, sql FROM sqlite_master", -1, &schema,
                                nullptr) != SQLITE_OK)
-            return failure();
+            return failure(true);
         auto text = [&](int column) {
             const auto t = sqlite3_column_text(schema, column);
             return std::string(t ? reinterpret_cast<const char*>(t) : "",
@@ -226,7 +249,7 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
             if (!ours && foreign.empty()) foreign = text(0) + " '" + text(1) + "'";
         }
         if (step != SQLITE_DONE) {
-            const OpenResult result = failure();
+            const OpenResult result = failure(true);
             sqlite3_finalize(schema);
             return result;
         }
@@ -302,7 +325,7 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
         }
     }
     if (step != SQLITE_DONE) {
-        const OpenResult result = failure();
+        const OpenResult result = failure(true);
         sqlite3_finalize(all);
         return result;
     }
