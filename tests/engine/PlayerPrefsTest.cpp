@@ -546,6 +546,15 @@ const Damage kDamages[] = {
          bytes[47] = char(0x84);  // the header's schema format: 1 to 4 are known
          WriteAll(f, bytes);
      }},
+    {"unknown write format",
+     [](const fs::path& f) {
+         MakeDatabase(f);
+         std::string bytes = ReadAll(f);
+         // The header's write format, past what SQLite writes: it opens the file read-only.
+         bytes[18] = char(0x41);
+         bytes[19] = char(1);  // read as a rollback-journal file
+         WriteAll(f, bytes);
+     }},
     // Our column names in another layout: writes would be taken and lost by the next start.
     {"no primary key",
      [](const fs::path& f) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/Engine.hpp"
+
 namespace fuzz {
 
 // An empty folder of this process for one input, on a memory filesystem when there is one:
@@ -34,5 +36,20 @@ inline void Require(bool holds, const char* what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
 }
+
+// An engine over dir/content and dir/data that logs nothing, current while it lives.
+struct QuietEngine {
+    static engine::EngineConfig Config(const std::filesystem::path& dir) {
+        engine::EngineConfig config;
+        config.contentDir = dir / "content";
+        config.dataDir = dir / "data";
+        return config;
+    }
+    explicit QuietEngine(const std::filesystem::path& dir) : engine(Config(dir)), scope(engine) {
+        engine.log.echoToStderr = false;
+    }
+    engine::Engine engine;
+    engine::Engine::Scope scope;
+};
 
 }  // namespace fuzz

@@ -15,12 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(dir / "content" / "Morvask");
     std::ofstream(dir / "content" / "Morvask" / "MKSettings.json", std::ios::binary)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    engine::EngineConfig config;
-    config.contentDir = dir / "content";
-    config.dataDir = dir / "data";
-    engine::Engine engine(config);
-    engine.log.echoToStderr = false;
-    engine::Engine::Scope scope(engine);
+    fuzz::QuietEngine quiet(dir);
+    engine::Engine& engine = quiet.engine;
     const auto settings = morvask::MorvaskSettings::Load(engine);
     fuzz::Require(morvask::MorvaskSettings::Load(engine) == settings, "the asset is read once");
     if (settings) {

@@ -11,12 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path dir = fuzz::FreshFolder("text_table");
-    engine::EngineConfig config;
-    config.contentDir = dir / "content";
-    config.dataDir = dir / "data";
-    engine::Engine engine(config);
-    engine.log.echoToStderr = false;
-    engine::Engine::Scope scope(engine);
+    fuzz::QuietEngine quiet(dir);
+    engine::Engine& engine = quiet.engine;
     auto& table = engine.GetService<engine::Localization>();
     table.LoadTableText("key,English,Russian\nprobe,Probe,Проба\n", "good.csv");
 

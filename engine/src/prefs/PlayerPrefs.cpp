@@ -186,8 +186,13 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     // another layout, a size a damaged page claims that no allocation can meet).
     auto failure = [&](bool fromContent = false) {
         error = sqlite3_errmsg(db_);
-        const int code = sqlite3_errcode(db_) & 0xff;
-        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ||
+        const int extended = sqlite3_extended_errcode(db_);
+        const int code = extended & 0xff;
+        // A header whose write format only later versions know opens read-only even where the
+        // file may be written: no permission explains that.
+        const bool unwritableFormat =
+            extended == SQLITE_READONLY && !inMemory && ::access(target.c_str(), W_OK) == 0;
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || unwritableFormat ||
                        (fromContent && !FromEnvironment(code))
                    ? OpenResult::Unusable
                    : OpenResult::Failed;
