@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
     }
     if (!options->script.empty()) {
         std::ifstream script(options->script);
-        if (!script) {
+        std::error_code ec;
+        if (!script || std::filesystem::is_directory(options->script, ec)) {
             std::cerr << "rampart: cannot read the script " << options->script << "\n";
             return 2;
         }

@@ -1,12 +1,12 @@
 #include "app/Driver.hpp"
 
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <cfloat>
+#include <climits>
 
 #include "app/Options.hpp"
 #include "app/StateHash.hpp"
 #include "engine/Camera.hpp"
+#include "engine/JsonText.hpp"
 #include "engine/PlayerPrefs.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/audio/AudioService.hpp"
@@ -24,11 +24,24 @@ namespace app {
 using engine::Json;
 
 engine::WallTime DriverClock::Now() const {
-    return engine::SystemWallClock().Now() + offset_;
+    // The system clock goes on after a move to the very end of the range.
+    return std::clamp(engine::SystemWallClock().Now() + offset_, engine::kEarliestWallTime,
+                      engine::kLatestWallTime);
 }
 
-void DriverClock::Set(engine::WallTime t) {
+bool DriverClock::Set(engine::WallTime t) {
+    if (t < engine::kEarliestWallTime || t > engine::kLatestWallTime) return false;
     offset_ = t - engine::SystemWallClock().Now();
+    return true;
+}
+
+bool DriverClock::Advance(long long seconds) {
+    const auto to = engine::MoveWithinIsoRange(Now(), seconds);
+    return to && Set(*to);
+}
+
+Driver::Args::Args(const Words& line) : rest(line.From(1)), line_(line) {
+    for (size_t i = 1; i < line.size(); ++i) words.push_back(line[i]);
 }
 
 Json Driver::Ok() {
@@ -39,26 +52,6 @@ Json Driver::Error(const std::string& message) {
 }
 
 namespace {
-
-bool ParseNumber(const std::string& s, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-bool ParseInteger(const std::string& s, long long& out) {
-    try {
-        size_t used = 0;
-        out = std::stoll(s, &used);
-        return used == s.size();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 Json PrefJson(const engine::PrefEntry& e) {
     return Json{{"key", e.key}, {"kind", engine::PrefKindName(e.kind)}, {"value", e.value}};
@@ -104,24 +97,15 @@ Json Driver::Describe(engine::GameObject& g) const {
 Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     : game_(game), clock_(std::move(clock)) {
     engine::Engine& e = game_.engine();
-    auto frameTime = [&e] {
-        return Json{{"ok", true},
-                    {"time", engine::ShortestDouble(e.time.time)},
-                    {"frame", e.time.frameCount}};
-    };
-    SetCommand("advance", [this, frameTime](const Args& a) {
-        double s = 0;
-        if (a.words.size() != 1 || !ParseNumber(a.words[0], s) || s < 0 || s > 1e6)
-            return Error("advance takes a number of seconds, 0 to 1000000");
-        RunFrames(int64_t(s * 60 + 0.5));
-        return frameTime();
+    SetCommand("advance", [this](const Args& a) {
+        const auto s = a.words.size() == 1 ? ParseReal(a.words[0], 0, 1e6) : std::nullopt;
+        if (!s) return Error("advance takes a number of seconds, 0 to 1000000");
+        return Advance(int64_t(*s * 60 + 0.5));
     });
-    SetCommand("frames", [this, frameTime](const Args& a) {
-        long long n = 0;
-        if (a.words.size() != 1 || !ParseInteger(a.words[0], n) || n < 0 || n > 60'000'000)
-            return Error("frames takes a whole number of frames");
-        RunFrames(n);
-        return frameTime();
+    SetCommand("frames", [this](const Args& a) {
+        const auto n = a.words.size() == 1 ? ParseWhole(a.words[0], 0, 60'000'000) : std::nullopt;
+        if (!n) return Error("frames takes a whole number of frames, 0 to 60000000");
+        return Advance(*n);
     });
     SetCommand("scene", [&e](const Args&) {
         auto* s = e.scenes.activeScene();
@@ -146,7 +130,10 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     SetCommand("prefs", [&e](const Args&) {
         Json list = Json::array();
         for (const auto& entry : e.prefs().Keys()) list.push_back(PrefJson(entry));
-        return Json{{"ok", true}, {"prefs", list}};
+        Json out{{"ok", true}, {"prefs", list}};
+        // A store that could not open its file keeps this session's writes in memory only.
+        if (!e.prefs().Persistent()) out["persistent"] = false;
+        return out;
     });
     SetCommand("pref", [&e](const Args& a) {
         if (a.rest.empty()) return Error("pref needs a key");
@@ -161,23 +148,24 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
         if (a.words.size() < 3) return Error("setpref takes KEY int|float|string VALUE");
         const std::string& key = a.words[0];
         const std::string& kind = a.words[1];
-        // The value is the rest of the line after the kind, spaces included.
-        const size_t at = a.rest.find(kind, key.size()) + kind.size() + 1;
-        const std::string value = at <= a.rest.size() ? a.rest.substr(at) : "";
+        // The value is the rest of the line after the kind, spaces inside included.
+        const std::string value = a.From(2);
+        engine::PlayerPrefs& prefs = e.prefs();
+        bool saved = false;
         if (kind == "int") {
-            long long v = 0;
-            if (!ParseInteger(value, v) || v < INT32_MIN || v > INT32_MAX)
-                return Error("not a 32-bit integer: \"" + value + "\"");
-            e.prefs().SetInt(key, int(v));
+            const auto v = ParseWhole(value, INT32_MIN, INT32_MAX);
+            if (!v) return Error("not a 32-bit integer: \"" + value + "\"");
+            saved = prefs.SetInt(key, int(*v));
         } else if (kind == "float") {
-            double v = 0;
-            if (!ParseNumber(value, v)) return Error("not a number: \"" + value + "\"");
-            e.prefs().SetFloat(key, float(v));
+            const auto v = ParseReal(value, -FLT_MAX, FLT_MAX);
+            if (!v) return Error("not a finite 32-bit float: \"" + value + "\"");
+            saved = prefs.SetFloat(key, float(*v));
         } else if (kind == "string") {
-            e.prefs().SetString(key, value);
+            saved = prefs.SetString(key, value);
         } else {
             return Error("kind must be int, float or string");
         }
+        if (!saved) return Error("not saved: " + prefs.LastError());
         return Ok();
     });
     SetCommand("traffic", [&e](const Args&) {
@@ -240,12 +228,16 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
         if (a.words.empty()) {
         } else if (a.words[0] == "set" && a.words.size() == 2) {
             auto t = engine::ParseIso8601(a.words[1]);
-            if (!t) return Error("clock set takes a UTC time like 2026-12-23T09:36:45Z");
-            clock_->Set(*t);
+            if (!t || !clock_->Set(*t))
+                return Error("clock set takes a UTC time like 2026-12-23T09:36:45Z");
         } else if (a.words[0] == "advance" && a.words.size() == 2) {
-            long long s = 0;
-            if (!ParseInteger(a.words[1], s)) return Error("clock advance takes whole seconds");
-            clock_->Advance(std::chrono::seconds(s));
+            const auto s = ParseWhole(a.words[1], LLONG_MIN, LLONG_MAX);
+            if (!s) return Error("clock advance takes whole seconds");
+            if (!clock_->Advance(*s))
+                return Error(
+                    "clock advance would leave the years 0000 to 9999, which the store "
+                    "cannot read back; the clock stays at " +
+                    engine::FormatIso8601(clock_->Now()));
         } else {
             return Error("clock, clock set ISO or clock advance SECONDS");
         }
@@ -310,8 +302,13 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     SetCommand("drag", [&e](const Args& a) {
         double v[5];
         if (a.words.size() != 5) return Error("drag X0 Y0 X1 Y1 SECONDS");
-        for (int i = 0; i < 5; ++i)
-            if (!ParseNumber(a.words[size_t(i)], v[i])) return Error("drag takes five numbers");
+        for (int i = 0; i < 5; ++i) {
+            // Screen points as floats; the time as seconds.
+            const auto n = i < 4 ? ParseReal(a.words[size_t(i)], -FLT_MAX, FLT_MAX)
+                                 : ParseReal(a.words[size_t(i)], -DBL_MAX, DBL_MAX);
+            if (!n) return Error("drag takes five numbers");
+            v[i] = *n;
+        }
         if (v[4] < 0 || v[4] > 60) return Error("a drag lasts 0 to 60 seconds");
         e.GetService<engine::EventSystem>().Drag({float(v[0]), float(v[1])},
                                                  {float(v[2]), float(v[3])}, float(v[4]));
@@ -328,26 +325,45 @@ void Driver::SetCommand(const std::string& name, Handler handler) {
     commands_[name] = std::move(handler);
 }
 
-void Driver::RunFrames(int64_t frames) {
-    for (int64_t i = 0; i < frames && !game_.engine().quitRequested(); ++i) {
+int64_t Driver::RunFrames(int64_t frames) {
+    int64_t ran = 0;
+    for (; ran < frames && !game_.engine().quitRequested(); ++ran) {
         game_.Frame();
-        if (game_.loadFailed()) break;
+        if (game_.loadFailed()) return ran + 1;
     }
+    return ran;
+}
+
+Json Driver::Advance(int64_t frames) {
+    engine::Engine& e = game_.engine();
+    const float before = e.time.time;
+    const int64_t ran = RunFrames(frames);
+    Json out{
+        {"ok", true}, {"time", engine::ShortestDouble(e.time.time)}, {"frame", e.time.frameCount}};
+    // Asked for time that did not come: say why rather than answer a plain ok.
+    const bool frozen = frames > 0 && e.time.time == before;
+    out["frozen"] = frozen;
+    if (ran < frames)
+        out["why"] = game_.loadFailed() ? "the level failed to load" : "the game has quit";
+    else if (frozen)
+        out["why"] = e.time.timeScale == 0 ? "the time scale is 0" : "game time did not move";
+    return out;
+}
+
+std::optional<std::string> Driver::AnswerLine(const std::string& line) {
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') return std::nullopt;
+    return engine::DumpJson(Execute(line));
 }
 
 Json Driver::Execute(const std::string& rawLine) {
-    std::string line = rawLine;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    std::istringstream ss(line);
-    std::string command;
-    ss >> command;
-    Args args;
-    for (std::string w; ss >> w;) args.words.push_back(w);
-    const size_t start = line.find(command) + command.size();
-    args.rest = start < line.size() ? line.substr(start) : "";
-    args.rest.erase(0, args.rest.find_first_not_of(' '));
+    // Every answer may echo the line, and an answer must be UTF-8 text.
+    if (!engine::IsUtf8(rawLine)) return Error("the line is not UTF-8 text");
+    const Words line(rawLine);
+    const std::string command = line.empty() ? std::string() : line[0];
     auto it = commands_.find(command);
     if (it == commands_.end()) return Error("unknown command \"" + command + "\"");
+    const Args args(line);
     engine::Engine::Scope scope(game_.engine());
     try {
         return it->second(args);

@@ -6,6 +6,7 @@
 #include "app/Driver.hpp"
 #include "app/Options.hpp"
 #include "app/StateHash.hpp"
+#include "engine/JsonText.hpp"
 
 namespace app {
 
@@ -38,7 +39,7 @@ int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
         if (game.loadFailed() || e.quitRequested()) break;
         game.Frame();
         if (autoplay.Won().size() > size_t(played)) {
-            out << engine::Json{{"summary", autoplay.Won()[size_t(played)].ToJson()}}.dump()
+            out << engine::DumpJson({{"summary", autoplay.Won()[size_t(played)].ToJson()}})
                 << std::endl;
             ++played;
             levelStart = e.time.time;
@@ -53,7 +54,7 @@ int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
         if (e.time.time - levelStart > kLevelTimeLimit) {
             LevelSummary lost = autoplay.Current();
             lost.hash = HashText(BattleStateHash(e));
-            out << engine::Json{{"summary", lost.ToJson()}}.dump() << std::endl;
+            out << engine::DumpJson({{"summary", lost.ToJson()}}) << std::endl;
             std::cerr << "autoplay: " << lost.level << " not won in " << kLevelTimeLimit
                       << " s of game time\n";
             return 1;
@@ -65,9 +66,21 @@ int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
 
 }  // namespace
 
+HeadlessSession::HeadlessSession(const Options& options)
+    : clock(std::make_shared<DriverClock>()),
+      game(MakeGameOptions(options, clock, true)),
+      driver(game, clock) {
+    engine::Engine& e = game.engine();
+    driver.SetCommand("autoplay", [&e](const Driver::Args& a) {
+        if (a.words.size() != 1 || (a.words[0] != "on" && a.words[0] != "off"))
+            return Driver::Error("autoplay on|off");
+        e.GetService<AutoplayService>().enabled = a.words[0] == "on";
+        return Driver::Ok();
+    });
+}
+
 int RunHeadless(const Options& options, std::istream& in, std::ostream& out) {
-    auto clock = std::make_shared<DriverClock>();
-    game::GameOptions go = MakeGameOptions(options, clock, true);
+    const game::GameOptions go = MakeGameOptions(options, nullptr, true);
     std::error_code ec;
     std::filesystem::create_directories(go.dataDir, ec);
     if (ec) {
@@ -78,15 +91,10 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out) {
         std::cerr << "no game content at " << go.contentDir << " (scenes/Boot.json is missing)\n";
         return 2;
     }
-    game::Game game(go);
-    Driver driver(game, clock);
+    HeadlessSession session(options);
+    game::Game& game = session.game;
+    Driver& driver = session.driver;
     engine::Engine& e = game.engine();
-    driver.SetCommand("autoplay", [&e](const Driver::Args& a) {
-        if (a.words.size() != 1 || (a.words[0] != "on" && a.words[0] != "off"))
-            return Driver::Error("autoplay on|off");
-        e.GetService<AutoplayService>().enabled = a.words[0] == "on";
-        return Driver::Ok();
-    });
     if (!game.Boot()) return 3;
 
     if (options.autoplay) {
@@ -98,14 +106,19 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out) {
 
     std::string line;
     while (!driver.finished() && std::getline(in, line)) {
-        const auto first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        out << driver.Execute(line).dump() << std::endl;
+        const auto answer = driver.AnswerLine(line);
+        if (!answer) continue;
+        out << *answer << std::endl;
         if (game.loadFailed()) return 3;
     }
     if (!driver.finished()) {
         engine::Engine::Scope scope(e);
         e.Quit();
+    }
+    // A script that could not be read to its end did not run: that is no success.
+    if (in.bad()) {
+        std::cerr << "rampart: reading the commands failed before their end\n";
+        return 2;
     }
     return 0;
 }

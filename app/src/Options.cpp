@@ -1,5 +1,7 @@
 #include "app/Options.hpp"
 
+#include "app/Words.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -7,15 +9,9 @@ namespace app {
 
 namespace {
 bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
-    try {
-        size_t used = 0;
-        const long long v = std::stoll(s, &used);
-        if (used != s.size() || v < lo || v > hi) return false;
-        out = v;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const auto v = ParseWhole(s, lo, hi);
+    if (v) out = *v;
+    return bool(v);
 }
 }  // namespace
 

@@ -42,4 +42,13 @@ std::optional<WallTime> ParseIso8601(std::string_view text) {
                     std::chrono::minutes(mi) + std::chrono::seconds(s)};
 }
 
+std::optional<WallTime> MoveWithinIsoRange(WallTime t, long long seconds) {
+    if (t < kEarliestWallTime || t > kLatestWallTime) return std::nullopt;
+    // Both distances fit easily: the range spans about 3.2e11 seconds.
+    const long long down = (kEarliestWallTime - t).count();
+    const long long up = (kLatestWallTime - t).count();
+    if (seconds < down || seconds > up) return std::nullopt;
+    return t + std::chrono::seconds(seconds);
+}
+
 }  // namespace engine

@@ -1,11 +1,26 @@
 #include "foundation/Currency.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/FormatDigits.hpp"
 #include "foundation/Saves.hpp"
 
 namespace game {
+
+namespace {
+// Balances stop at the ends of the 64-bit range instead of wrapping to the other sign.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+int64_t SaturatingSub(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+}  // namespace
 
 void Currency::Serialize(engine::Archive& a) {
     a("_currency", _currency);
@@ -26,7 +41,7 @@ void Currency::Start() {
 void Currency::Add(int count, bool isScale) {
     // A 32-bit product, as the amounts are 32-bit.
     const int amount = isScale ? int(uint32_t(count) * uint32_t(ScaleCurrency())) : count;
-    _currency += amount;
+    _currency = SaturatingAdd(_currency, amount);
     Added.Raise(count);
     UpdateView();
     SaveValue();
@@ -34,7 +49,7 @@ void Currency::Add(int count, bool isScale) {
 }
 
 void Currency::Decrement(int64_t count) {
-    _currency = std::max<int64_t>(0, _currency - count);
+    _currency = std::max<int64_t>(0, SaturatingSub(_currency, count));
     Dec.Raise(count);
     UpdateView();
     SaveValue();

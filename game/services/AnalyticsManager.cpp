@@ -1,5 +1,6 @@
 #include "services/AnalyticsManager.hpp"
 
+#include "engine/JsonText.hpp"
 #include "kit/analytics/AnalyticsService.hpp"
 
 namespace game {
@@ -42,7 +43,7 @@ void AnalyticsManager::SendEvent(const std::string& eventName, const engine::Jso
     else if (const auto* text = values.get_ptr<const engine::Json::string_t*>())
         SendEvent(eventName, *text);
     else
-        SendEvent(eventName, values.is_null() ? std::string() : values.dump());
+        SendEvent(eventName, values.is_null() ? std::string() : engine::DumpJson(values));
 }
 
 }  // namespace game

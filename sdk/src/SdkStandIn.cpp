@@ -8,8 +8,8 @@
 
 namespace sdk {
 
+// The driver's number rule: what std::from_chars reads, all of the text, finite.
 std::optional<double> ParseNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);

@@ -502,6 +502,21 @@ void PrintTo(const Damage& d, std::ostream* os) {
     *os << d.name;
 }
 
+// A database of another layout: `sql` run on a fresh file, which then holds one row.
+void MakeLayout(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string all = sql + ";INSERT INTO prefs VALUES('gold', 'int', 5)";
+    EXPECT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+constexpr const char* kOurTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL,"
+    "kind TEXT NOT NULL CHECK(kind = 'int' OR kind = 'float' OR kind = 'string'),"
+    "value) WITHOUT ROWID";
+
 void MakeDatabase(const fs::path& file) {
     PlayerPrefs prefs(file, [](const std::string& m) { FAIL() << m; });
     PlayerPrefs::Batch batch(prefs);
@@ -524,6 +539,47 @@ const Damage kDamages[] = {
          for (size_t i = 2 * 4096; i < 3 * 4096; ++i) bytes[i] = char(0xAB);
          WriteAll(f, bytes);
      }},
+    {"unknown schema format",
+     [](const fs::path& f) {
+         MakeDatabase(f);
+         std::string bytes = ReadAll(f);
+         bytes[47] = char(0x84);  // the header's schema format: 1 to 4 are known
+         WriteAll(f, bytes);
+     }},
+    {"unknown write format",
+     [](const fs::path& f) {
+         MakeDatabase(f);
+         std::string bytes = ReadAll(f);
+         // The header's write format, past what SQLite writes: it opens the file read-only.
+         bytes[18] = char(0x41);
+         bytes[19] = char(1);  // read as a rollback-journal file
+         WriteAll(f, bytes);
+     }},
+    // Our column names in another layout: writes would be taken and lost by the next start.
+    {"no primary key",
+     [](const fs::path& f) {
+         MakeLayout(f, "CREATE TABLE prefs(key TEXT NOT NULL, kind TEXT NOT NULL, value)");
+     }},
+    {"rowid table",
+     [](const fs::path& f) {
+         MakeLayout(f, std::string(kOurTable).substr(0, std::string(kOurTable).rfind(')') + 1));
+     }},
+    {"trigger",
+     [](const fs::path& f) {
+         MakeLayout(f, std::string(kOurTable) +
+                           ";CREATE TRIGGER forget AFTER INSERT ON prefs BEGIN "
+                           "DELETE FROM prefs WHERE key = NEW.key; END");
+     }},
+    {"index",
+     [](const fs::path& f) {
+         MakeLayout(f, std::string(kOurTable) + ";CREATE INDEX by_value ON prefs(value)");
+     }},
+    {"view",
+     [](const fs::path& f) {
+         MakeLayout(f, std::string(kOurTable) + ";CREATE VIEW everything AS SELECT * FROM prefs");
+     }},
+    {"another table",
+     [](const fs::path& f) { MakeLayout(f, std::string(kOurTable) + ";CREATE TABLE other(x)"); }},
 };
 
 class PlayerPrefsDamageTest : public PlayerPrefsTest,
@@ -579,6 +635,44 @@ TEST_F(PlayerPrefsTest, MovingAsideTakesTheSidecarsAndNeverReplacesAFile) {
     prefs.reset();
     EXPECT_FALSE(fs::exists(dir_ / "prefs.db-wal"));
     EXPECT_EQ(Open()->GetInt("k"), 1);
+}
+
+// A caller that answers for a write (the driver) learns whether it reached the file.
+TEST_F(PlayerPrefsTest, EveryWriteSaysWhetherItReachedTheFile) {
+    auto prefs = OpenShared();
+    EXPECT_TRUE(prefs->SetInt("a", 1));
+    EXPECT_TRUE(prefs->SetInt("a", 1));  // unchanged: already there
+    EXPECT_TRUE(prefs->SetFloat("f", 0.5f));
+    EXPECT_TRUE(prefs->SetString("s", "x"));
+    EXPECT_TRUE(prefs->DeleteKey("s"));
+
+    auto holder = OpenShared();
+    holder->BeginBatch();  // takes the write lock
+    EXPECT_FALSE(prefs->SetInt("a", 2));
+    EXPECT_THAT(prefs->LastError(), HasSubstr("'a'"));
+    EXPECT_FALSE(prefs->DeleteKey("f"));
+    EXPECT_FALSE(prefs->DeleteAll());
+    {
+        PlayerPrefs::Batch batch(*prefs);  // cannot start
+        EXPECT_FALSE(prefs->SetInt("b", 1));
+        EXPECT_THAT(prefs->LastError(), HasSubstr("batch"));
+    }
+    holder->EndBatch();
+    {
+        PlayerPrefs::Batch batch(*prefs);
+        EXPECT_TRUE(prefs->SetInt("b", 1));
+    }
+    EXPECT_EQ(OpenShared()->GetInt("b"), 1);
+    holder.reset();
+    prefs.reset();
+
+    fs::remove_all(dir_);
+    fs::create_directories(file_);  // now no file can be opened there
+    auto memory = Open();
+    EXPECT_FALSE(memory->SetInt("gold", 3));
+    EXPECT_THAT(memory->LastError(), HasSubstr("nothing will be saved"));
+    EXPECT_EQ(memory->GetInt("gold"), 3);  // kept for the session
+    EXPECT_FALSE(memory->DeleteKey("gold"));
 }
 
 TEST_F(PlayerPrefsTest, UnopenableFileIsLeftAloneAndTheGameRunsFromMemory) {

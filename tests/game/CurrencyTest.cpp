@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "GameFixture.hpp"
 #include "foundation/Currency.hpp"
 #include "foundation/Saves.hpp"
@@ -89,6 +91,37 @@ TEST_F(CurrencyTest, LoadsFromStoreShowsShortFormAndNotifiesOnceAtStart) {
     gold->SetValue(7);  // the setter shows but neither saves nor notifies
     EXPECT_EQ(label->text, "7");
     EXPECT_EQ(Saves::Get().GetLong("gold"), 15300000);
+}
+
+// Near the ends of the 64-bit range a wallet stops there; it never wraps to the other sign.
+TEST_F(CurrencyTest, BalancesSaturateAtTheEndsOfTheRange) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    struct Case {
+        int64_t stored;
+        bool add;  // Add(count) or Decrement(count)
+        int64_t count;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {kMax - 10, true, 5, kMax - 5}, {kMax - 10, true, std::numeric_limits<int>::max(), kMax},
+        {kMax, true, 1, kMax},          {kMin + 10, true, std::numeric_limits<int>::min(), kMin},
+        {5, false, kMin, kMax},  // taking a negative amount adds it
+        {-5, false, kMax, 0},    // the floor of a decrement is 0
+        {kMax, false, -1, kMax},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + (c.add ? " + " : " - ") + std::to_string(c.count));
+        Saves::Get().AddLong("gold", c.stored);
+        auto* gold = MakeGold();
+        if (c.add)
+            gold->Add(int(c.count), false);
+        else
+            gold->Decrement(c.count);
+        EXPECT_EQ(gold->Value(), c.expected);
+        EXPECT_EQ(Saves::Get().GetLong("gold"), c.expected);
+        engine->DestroyImmediate(&gold->gameObject());
+    }
 }
 
 }  // namespace

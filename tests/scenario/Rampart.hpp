@@ -70,11 +70,13 @@ class ScenarioTest : public ::testing::Test {
         }
     }
 
-    RunResult Run(const std::string& script, const std::string& args = "") {
+    // `shell` runs before the binary in the same shell (limits, traps).
+    RunResult Run(const std::string& script, const std::string& args = "",
+                  const std::string& shell = "") {
         const auto scriptFile = dir / "script.txt";
         std::ofstream(scriptFile) << script;
         const auto outFile = dir / "out.txt", errFile = dir / "err.txt";
-        const std::string cmd = std::string("'") + RR_RAMPART_BIN + "' --headless --data-dir '" +
+        const std::string cmd = shell + "'" + RR_RAMPART_BIN + "' --headless --data-dir '" +
                                 data().string() + "' " + args + " --script '" +
                                 scriptFile.string() + "' >'" + outFile.string() + "' 2>'" +
                                 errFile.string() + "' </dev/null";

@@ -3,20 +3,24 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Game.hpp"
+#include "app/Words.hpp"
 #include "engine/Engine.hpp"
 
 namespace app {
 
-// A wall clock the driver can move: the system time plus an offset.
+// A wall clock the driver can move: the system time plus an offset. It stays within the dates
+// the store can write and read back (engine::kEarliestWallTime to kLatestWallTime).
 class DriverClock : public engine::WallClock {
   public:
     engine::WallTime Now() const override;
-    void Set(engine::WallTime t);
-    void Advance(std::chrono::seconds s) { offset_ += s; }
+    // False, leaving the clock as it was, for a time outside that range.
+    bool Set(engine::WallTime t);
+    bool Advance(long long seconds);
 
   private:
     std::chrono::seconds offset_{0};
@@ -26,15 +30,25 @@ class DriverClock : public engine::WallClock {
 class Driver {
   public:
     // Arguments after the command word; `rest` is the whole remainder of the line.
-    struct Args {
+    class Args {
+      public:
+        explicit Args(const Words& line);
         std::vector<std::string> words;
         std::string rest;
+        // The line from argument i to its end.
+        std::string From(size_t i) const { return line_.From(i + 1); }
+
+      private:
+        const Words& line_;
     };
     using Handler = std::function<engine::Json(const Args&)>;
 
     Driver(game::Game& game, std::shared_ptr<DriverClock> clock);
 
     engine::Json Execute(const std::string& line);
+    // One input line as the session answers it: its answer as one line of JSON text, or nothing
+    // for a blank line or a comment ('#').
+    std::optional<std::string> AnswerLine(const std::string& line);
     // Commands other layers add (ads, sdk, autoplay, input, mixer, traffic).
     void SetCommand(const std::string& name, Handler handler);
     bool finished() const { return finished_; }
@@ -49,12 +63,24 @@ class Driver {
     }
 
   private:
-    void RunFrames(int64_t frames);
+    // The frames run: fewer than asked once the game quits or its level fails to load.
+    int64_t RunFrames(int64_t frames);
+    // The answer to a command that asked for `frames` frames of game time.
+    engine::Json Advance(int64_t frames);
     game::Game& game_;
     std::shared_ptr<DriverClock> clock_;
     std::map<std::string, Handler> commands_;
     std::vector<std::function<void(engine::GameObject&, engine::Json&)>> describers_;
     bool finished_ = false;
+};
+
+// A headless game with its driver and the driver's clock, not yet booted; the driver knows every
+// command, autoplay included.
+struct HeadlessSession {
+    explicit HeadlessSession(const struct Options& options);
+    std::shared_ptr<DriverClock> clock;
+    game::Game game;
+    Driver driver;
 };
 
 // Runs a headless session from the options; returns the process exit code.

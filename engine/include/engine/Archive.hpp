@@ -259,12 +259,23 @@ struct FieldCodec<std::array<T, N>> {
     }
 };
 
-// Plain records with a Serialize(Archive&) of their own.
+namespace detail {
+template <class T>
+void LoadRecord(const Json& j, T& v, const Archive& a, const std::string& f);
+template <class T>
+Json SaveRecord(const T& v, const Archive& a);
+}  // namespace detail
+
+// Plain records with a Serialize(Archive&) of their own. The bodies wait for Archive to be
+// complete; they sit in detail because clang refuses out-of-line members of a constrained
+// specialization.
 template <class T>
 requires Serializable<T>
 struct FieldCodec<T> {
-    static void Load(const Json& j, T& v, const Archive& a, const std::string& f);
-    static Json Save(const T& v, const Archive& a);
+    static void Load(const Json& j, T& v, const Archive& a, const std::string& f) {
+        detail::LoadRecord(j, v, a, f);
+    }
+    static Json Save(const T& v, const Archive& a) { return detail::SaveRecord(v, a); }
 };
 
 // References: a path to an object (and, for a component type, that object's component).
@@ -294,15 +305,14 @@ void Archive::State(const char* name, const T& value) {
 }
 
 template <class T>
-requires Serializable<T>
-void FieldCodec<T>::Load(const Json& j, T& v, const Archive& a, const std::string& f) {
+void detail::LoadRecord(const Json& j, T& v, const Archive& a, const std::string& f) {
     if (!j.is_object()) a.Fail(f, std::string("expected an object, found ") + j.type_name());
     Archive inner = a.Nested(j, f);
     v.Serialize(inner);
 }
 
 template <class T>
-requires Serializable<T> Json FieldCodec<T>::Save(const T& v, const Archive& a) {
+Json detail::SaveRecord(const T& v, const Archive& a) {
     Json out = Json::object();
     Archive inner = a.NestedSave(out);
     const_cast<T&>(v).Serialize(inner);

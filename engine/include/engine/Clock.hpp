@@ -38,6 +38,14 @@ class ManualWallClock : public WallClock {
 std::string FormatIso8601(WallTime t);
 std::optional<WallTime> ParseIso8601(std::string_view text);
 
+// The times that text reads back: the years 0000 to 9999. The store keeps dates as that text,
+// so a clock that leaves the range writes dates nothing can read again.
+inline constexpr WallTime kEarliestWallTime{std::chrono::sys_days{std::chrono::year{0} / 1 / 1}};
+inline constexpr WallTime kLatestWallTime{std::chrono::sys_days{std::chrono::year{9999} / 12 / 31} +
+                                          std::chrono::seconds{86399}};
+// `t` moved by `seconds`, or nothing when the result leaves that range; never overflows.
+std::optional<WallTime> MoveWithinIsoRange(WallTime t, long long seconds);
+
 // Game time, advanced only by the frame loop.
 class Time {
   public:

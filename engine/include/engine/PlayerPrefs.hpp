@@ -34,7 +34,8 @@ struct PrefEntry {
 //
 // Errors never throw: they go to the error callback and the store carries on. A failed write
 // leaves the key as it was, in memory and on disk. A file that cannot be opened as a healthy
-// database is moved aside, never overwritten, and the store starts empty.
+// database with exactly the store's layout (one table, no triggers, indexes or views) is moved
+// aside, never overwritten, and the store starts empty.
 //
 // Main thread only. Nothing else may write the file while a store has it open: the in-memory
 // copy is read once, at open.
@@ -56,9 +57,12 @@ class PlayerPrefs {
     PlayerPrefs(const PlayerPrefs&) = delete;
     PlayerPrefs& operator=(const PlayerPrefs&) = delete;
 
-    void SetInt(std::string_view key, int value);
-    void SetFloat(std::string_view key, float value);
-    void SetString(std::string_view key, std::string_view value);
+    // True when the write is in the file: committed, or inside a batch that has not failed (its
+    // commit can still fail at the end). False when it failed, and when the store lives in memory
+    // only (the value is then kept for this session); LastError() says why.
+    bool SetInt(std::string_view key, int value);
+    bool SetFloat(std::string_view key, float value);
+    bool SetString(std::string_view key, std::string_view value);
 
     // A missing key, or one holding another kind, reads as the default.
     int GetInt(std::string_view key, int defaultValue = 0) const;
@@ -66,8 +70,11 @@ class PlayerPrefs {
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
 
     bool HasKey(std::string_view key) const;
-    void DeleteKey(std::string_view key);
-    void DeleteAll();
+    // Return as the writes above.
+    bool DeleteKey(std::string_view key);
+    bool DeleteAll();
+    // Why the last write that returned false was not saved.
+    const std::string& LastError() const { return lastError_; }
 
     // Makes everything committed so far survive power loss, not only a crash of the process.
     // Called inside a batch, it runs when the outermost batch ends.
@@ -118,10 +125,15 @@ class PlayerPrefs {
     OpenResult TryOpen(const std::string& target, std::string& error);
     void Close();
     std::optional<std::filesystem::path> MoveAside(std::string& error);
-    void Write(std::string_view key, Value value);
+    bool Write(std::string_view key, Value value);
+    // The answer of a write that reached the database: in memory only is no success.
+    bool Saved();
+    // Counts a write of an open batch; true when that batch has failed and the write is lost.
+    bool LostWithBatch();
     bool Exec(const char* sql, std::string& error);
+    bool HasOurLayout(std::string& error);
     bool Step(sqlite3_stmt* stmt, std::string& error);
-    void Fail(const std::string& what, const std::string& error);
+    bool Fail(const std::string& what, const std::string& error);
     void EndBatch(bool commit);
     void FinishBatch();
     void Log(const std::string& message) const;
@@ -137,6 +149,8 @@ class PlayerPrefs {
     sqlite3_stmt* deleteAll_ = nullptr;
     Cache cache_;
     bool persistent_ = false;
+    std::string memoryOnly_;  // why the store lives in memory, when it does
+    std::string lastError_;
     bool syncEveryWrite_ = false;
 
     int batchDepth_ = 0;

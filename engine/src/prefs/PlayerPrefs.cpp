@@ -20,11 +20,17 @@ namespace {
 
 // The check is spelled as comparisons: an IN list makes SQLite build a temporary table on every
 // write, which tripled a write's cost. Files made with the IN form keep it and work as before.
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS prefs("
-    "key TEXT PRIMARY KEY NOT NULL,"
-    "kind TEXT NOT NULL CHECK(kind = 'int' OR kind = 'float' OR kind = 'string'),"
-    "value) WITHOUT ROWID";
+#define RR_PREFS_COLUMNS(kindCheck) \
+    "(key TEXT PRIMARY KEY NOT NULL,kind TEXT NOT NULL CHECK(" kindCheck "),value) WITHOUT ROWID"
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs" RR_PREFS_COLUMNS(
+    "kind = 'int' OR kind = 'float' OR kind = 'string'");
+// The only layouts a file may hold, as SQLite keeps their text: the table of kSchema, or of the
+// earlier builds.
+constexpr const char* kKnownTables[] = {
+    "CREATE TABLE prefs" RR_PREFS_COLUMNS("kind = 'int' OR kind = 'float' OR kind = 'string'"),
+    "CREATE TABLE prefs" RR_PREFS_COLUMNS("kind IN ('int','float','string')"),
+};
+#undef RR_PREFS_COLUMNS
 
 // How long an open waits for a store closing elsewhere, and a shared store for a handle that
 // holds the lock for a moment (a developer's shell).
@@ -38,6 +44,26 @@ std::optional<PrefKind> ParseKind(std::string_view text) {
     if (text == "float") return PrefKind::Float;
     if (text == "string") return PrefKind::String;
     return std::nullopt;
+}
+
+// Errors that say nothing about a file's content: it may be healthy and must stay where it is.
+bool FromEnvironment(int code) {
+    switch (code) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_AUTH:
+        case SQLITE_INTERRUPT:
+        case SQLITE_NOLFS:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool Exists(const std::string& path) {
@@ -130,8 +156,9 @@ void PlayerPrefs::Open() {
         }
     }
     // Locked, unreadable or on a full disk: never touch the file, keep the game running.
-    Log("cannot open prefs file " + target + " (" + error +
-        "); the file is left as it is and nothing will be saved this session");
+    memoryOnly_ = "cannot open prefs file " + target + " (" + error +
+                  "); the file is left as it is and nothing will be saved this session";
+    Log(memoryOnly_);
     if (TryOpen(":memory:", error) != OpenResult::Ok) {
         Close();
         Log("cannot open an in-memory prefs store (" + error + "); writes will be dropped");
@@ -154,11 +181,19 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // Only proof of damage justifies moving the file away; a lock or an I/O error does not.
-    auto failure = [&](bool foreignLayout = false) {
+    // `fromContent`: a step that only reads what the file holds; any error there that no lock,
+    // permission or disk explains comes from the content (a header format SQLite cannot read,
+    // another layout, a size a damaged page claims that no allocation can meet).
+    auto failure = [&](bool fromContent = false) {
         error = sqlite3_errmsg(db_);
-        const int code = sqlite3_errcode(db_) & 0xff;
-        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ||
-                       (foreignLayout && code == SQLITE_ERROR)
+        const int extended = sqlite3_extended_errcode(db_);
+        const int code = extended & 0xff;
+        // A header whose write format only later versions know opens read-only even where the
+        // file may be written: no permission explains that.
+        const bool unwritableFormat =
+            extended == SQLITE_READONLY && !inMemory && ::access(target.c_str(), W_OK) == 0;
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || unwritableFormat ||
+                       (fromContent && !FromEnvironment(code))
                    ? OpenResult::Unusable
                    : OpenResult::Failed;
     };
@@ -176,7 +211,7 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
     {
         sqlite3_stmt* check = nullptr;
         if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
-            return failure();
+            return failure(true);
         std::string verdict;
         int rows = 0;
         int step;
@@ -185,13 +220,48 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
             if (rows++ == 0 && text) verdict = reinterpret_cast<const char*>(text);
         }
         if (step != SQLITE_DONE) {
-            const OpenResult result = failure();
+            const OpenResult result = failure(true);
             sqlite3_finalize(check);
             return result;
         }
         sqlite3_finalize(check);
         if (rows != 1 || verdict != "ok") {
             error = "integrity check: " + verdict;
+            return OpenResult::Unusable;
+        }
+    }
+    // Before anything is written to it: a table of another shape (no key, a trigger, an index
+    // or a view on it) would take the writes and lose them by the next start.
+    if (!inMemory) {
+        sqlite3_stmt* schema = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT type, name, sql FROM sqlite_master", -1, &schema,
+                               nullptr) != SQLITE_OK)
+            return failure(true);
+        auto text = [&](int column) {
+            const auto t = sqlite3_column_text(schema, column);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "",
+                               size_t(sqlite3_column_bytes(schema, column)));
+        };
+        int objects = 0;
+        std::string foreign;
+        int step;
+        while ((step = sqlite3_step(schema)) == SQLITE_ROW) {
+            ++objects;
+            const std::string sql = text(2);
+            const bool ours = text(0) == "table" && text(1) == "prefs" &&
+                              std::any_of(std::begin(kKnownTables), std::end(kKnownTables),
+                                          [&](const char* known) { return sql == known; });
+            if (!ours && foreign.empty()) foreign = text(0) + " '" + text(1) + "'";
+        }
+        if (step != SQLITE_DONE) {
+            const OpenResult result = failure(true);
+            sqlite3_finalize(schema);
+            return result;
+        }
+        sqlite3_finalize(schema);
+        if (!foreign.empty() || objects > 1) {
+            error = "not the layout of a prefs store: " +
+                    (foreign.empty() ? std::to_string(objects) + " objects" : foreign);
             return OpenResult::Unusable;
         }
     }
@@ -260,7 +330,7 @@ PlayerPrefs::OpenResult PlayerPrefs::TryOpen(const std::string& target, std::str
         }
     }
     if (step != SQLITE_DONE) {
-        const OpenResult result = failure();
+        const OpenResult result = failure(true);
         sqlite3_finalize(all);
         return result;
     }
@@ -346,7 +416,8 @@ bool PlayerPrefs::Step(sqlite3_stmt* stmt, std::string& error) {
     return ok;
 }
 
-void PlayerPrefs::Fail(const std::string& what, const std::string& error) {
+bool PlayerPrefs::Fail(const std::string& what, const std::string& error) {
+    lastError_ = what + " (" + error + ")";
     if (batchDepth_ > 0) {
         batchFailed_ = true;
         Log(what + " in a batch on " + path_.string() + " (" + error +
@@ -354,15 +425,26 @@ void PlayerPrefs::Fail(const std::string& what, const std::string& error) {
     } else {
         Log(what + " on " + path_.string() + " (" + error + ")");
     }
+    return false;
 }
 
-void PlayerPrefs::Write(std::string_view key, Value value) {
+bool PlayerPrefs::Saved() {
+    if (persistent_) return true;
+    lastError_ = memoryOnly_;
+    return false;
+}
+
+bool PlayerPrefs::LostWithBatch() {
+    if (batchDepth_ == 0) return false;
+    ++batchWrites_;
+    if (batchFailed_) lastError_ = "the open batch failed; its writes are rolled back at its end";
+    return batchFailed_;
+}
+
+bool PlayerPrefs::Write(std::string_view key, Value value) {
     // The same value again is already on disk (or in the open batch): no transaction needed.
-    if (auto it = cache_.find(key); it != cache_.end() && it->second == value) return;
-    if (batchDepth_ > 0) {
-        ++batchWrites_;
-        if (batchFailed_) return;  // lost with its batch, which reports it when it ends
-    }
+    if (auto it = cache_.find(key); it != cache_.end() && it->second == value) return Saved();
+    if (LostWithBatch()) return false;  // the batch reports it when it ends
     std::string error;
     bool ok = put_ != nullptr;
     if (ok) {
@@ -381,24 +463,22 @@ void PlayerPrefs::Write(std::string_view key, Value value) {
     } else {
         error = "store is not open";
     }
-    if (!ok) {
-        Fail("cannot write key '" + std::string(key) + "'", error);
-        return;
-    }
+    if (!ok) return Fail("cannot write key '" + std::string(key) + "'", error);
     if (auto it = cache_.find(key); it != cache_.end())
         it->second = std::move(value);
     else
         cache_.emplace(std::string(key), std::move(value));
+    return Saved();
 }
 
-void PlayerPrefs::SetInt(std::string_view key, int value) {
-    Write(key, value);
+bool PlayerPrefs::SetInt(std::string_view key, int value) {
+    return Write(key, value);
 }
-void PlayerPrefs::SetFloat(std::string_view key, float value) {
-    Write(key, value);
+bool PlayerPrefs::SetFloat(std::string_view key, float value) {
+    return Write(key, value);
 }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
-    Write(key, std::string(value));
+bool PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    return Write(key, std::string(value));
 }
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) const {
@@ -426,32 +506,22 @@ bool PlayerPrefs::HasKey(std::string_view key) const {
     return cache_.find(key) != cache_.end();
 }
 
-void PlayerPrefs::DeleteKey(std::string_view key) {
-    if (batchDepth_ > 0) {
-        ++batchWrites_;
-        if (batchFailed_) return;
-    }
+bool PlayerPrefs::DeleteKey(std::string_view key) {
+    if (LostWithBatch()) return false;
     std::string error;
     if (delete_)
         sqlite3_bind_text64(delete_, 1, NonNull(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (!Step(delete_, error)) {
-        Fail("cannot delete key '" + std::string(key) + "'", error);
-        return;
-    }
+    if (!Step(delete_, error)) return Fail("cannot delete key '" + std::string(key) + "'", error);
     if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
+    return Saved();
 }
 
-void PlayerPrefs::DeleteAll() {
-    if (batchDepth_ > 0) {
-        ++batchWrites_;
-        if (batchFailed_) return;
-    }
+bool PlayerPrefs::DeleteAll() {
+    if (LostWithBatch()) return false;
     std::string error;
-    if (!Step(deleteAll_, error)) {
-        Fail("cannot delete all keys", error);
-        return;
-    }
+    if (!Step(deleteAll_, error)) return Fail("cannot delete all keys", error);
     cache_.clear();
+    return Saved();
 }
 
 void PlayerPrefs::Save() {

@@ -2,13 +2,14 @@
 
 #include "engine/Debug.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/JsonText.hpp"
 
 namespace morvask {
 
 std::string AnalyticsValueText(const AnalyticsValue& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return {};
-    return value.dump();
+    return engine::DumpJson(value);
 }
 
 void AnalyticsProvider::Serialize(engine::Archive& a) {

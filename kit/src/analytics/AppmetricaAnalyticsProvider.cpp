@@ -4,6 +4,7 @@
 
 #include "engine/Debug.hpp"
 #include "engine/Engine.hpp"
+#include "engine/JsonText.hpp"
 #include "kit/MorvaskSettings.hpp"
 #include "kit/SdkHost.hpp"
 
@@ -77,13 +78,13 @@ bool AppmetricaAnalyticsProvider::TrySendEvent(const std::string& eventName,
                                                const std::string& value) {
     engine::Json params = engine::Json::object();
     params[value] = "";
-    const std::string text = params.dump();
+    const std::string text = engine::DumpJson(params);
     return Report(eventName, &text);
 }
 
 bool AppmetricaAnalyticsProvider::TrySendEvent(const std::string& eventName,
                                                const AnalyticsDictionary& values) {
-    const std::string text = engine::Json(values).dump();
+    const std::string text = engine::DumpJson(engine::Json(values));
     return Report(eventName, &text);
 }
 
@@ -96,7 +97,7 @@ bool AppmetricaAnalyticsProvider::TrySendEvent(const std::string& eventName,
                                         name);
         params[name] = value;
     }
-    const std::string text = params.dump();
+    const std::string text = engine::DumpJson(params);
     return Report(eventName, &text);
 }
 
