@@ -2,6 +2,7 @@
 #include "battle/BattleComponents.hpp"
 #include "battle/DamageTextPool.hpp"
 #include "buildings/BuildingComponents.hpp"
+#include "commander/Commander.hpp"
 #include "commander/CommanderComponents.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "engine/anim/AnimationService.hpp"
@@ -44,6 +45,7 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     LevelContext::Require<UIManager>("UIManager");
     LevelContext::Require<DamageTextPool>("DamageTextPool");
     LevelContext::Require<AbilitieManager>("AbilitieManager");
+    LevelContext::Require<Commander>("Commander");
     LevelContext::RequireContent([](engine::Engine& e) { EquipmentCatalogue::Load(e); });
     r.Register<BattleManager>("BattleManager");
     r.Register<TiledShape>("TiledShape");

@@ -12,6 +12,7 @@
 #include "foundation/AudioManager.hpp"
 #include "foundation/BattleManager.hpp"
 #include "foundation/Currency.hpp"
+#include "foundation/LevelContext.hpp"
 #include "foundation/Saves.hpp"
 #include "foundation/UIManager.hpp"
 
@@ -79,6 +80,13 @@ float Building::Grow(float v, float precent) {
 
 int Building::Grow(int v, float precent) {
     return v + int(std::ceil(float(v) * precent / 100));
+}
+
+void Building::Awake() {
+    if (LevelContext* level = LevelContext::Of(*this)) {
+        _commander = &level->Piece<Commander>();
+        _battleManager = &level->Piece<BattleManager>();
+    }
 }
 
 void Building::Start() {

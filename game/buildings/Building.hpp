@@ -102,6 +102,9 @@ class Building : public engine::Component {
 
   protected:
     explicit Building(const SiteNames& names) : _names(names) {}
+    // In a level, the commander and the battle manager are the level's; a site built by hand
+    // keeps the handles it was given.
+    void Awake() override;
     // Restores the stored state once the scene has started, when the wallet, the bonuses and the
     // delay panel are awake: open at its level, and working, or still owed to the commander.
     void Start() override;

@@ -78,8 +78,11 @@ class LevelDataTest : public GameFixture {
 };
 
 TEST_F(LevelDataTest, TheShippedLevelHasWhatItsBattleNeeds) {
-    ASSERT_NO_THROW(Load(map));
+    // Through the scene loader, as the game loads it: the level's context wires the sites.
+    engine->scenes.AddSource(game::TiledLevel::Source(*engine));
+    ASSERT_TRUE(engine->scenes.LoadScene("Level_0"));
     engine::Scene& scene = *engine->scenes.activeScene();
+    ASSERT_EQ(scene.name(), "Level_0");
     auto count = [&](auto* tag) {
         using T = std::remove_pointer_t<decltype(tag)>;
         int n = 0;
@@ -95,8 +98,8 @@ TEST_F(LevelDataTest, TheShippedLevelHasWhatItsBattleNeeds) {
     auto* b2 = scene.Find("Barrack_2")->GetComponent<game::Barrack>();
     EXPECT_TRUE(b1->GetCommnaderPoint()->IsChildOf(&b1->gameObject()));
     EXPECT_TRUE(b2->GetCommnaderPoint()->IsChildOf(&b2->gameObject()));
-    // Every site is handed the level's commander and battle, and a designer sees each barrack's
-    // cycle in the map.
+    // Every site is handed the level's commander and battle without a word in the map, and a
+    // designer sees each barrack's cycle in the map.
     auto* commander = scene.Find("Commander")->GetComponent<game::Commander>();
     auto* battle = scene.Find("Battle")->GetComponent<game::BattleManager>();
     scene.ForEach([&](engine::GameObject& g) {
