@@ -16,6 +16,15 @@ class FighterMovement : public engine::Component, public IMovement {
     void Rotation(engine::Vec3 position) override;
     void StopMove() override;
     void SetFront(bool value);
+    // The fighters' two orders: walk towards the target, or stand.
+    void WalkTo(const engine::Transform& target) {
+        _isMove = true;
+        Move(target);
+    }
+    void Halt() {
+        StopMove();
+        _isMove = false;
+    }
 
     float MovementSpeed() const { return _movementSpeed; }
     bool IsMove() const { return _isMove; }
