@@ -55,7 +55,8 @@ class UnitKind : public FighterKind<UnitSide> {
     void Serialize(engine::Archive& a) override;
 
   protected:
-    void Fight(const Turn& turn, float reach, float castleReach);
+    // Inline into each kind's Update: it runs for every warrior every frame.
+    inline void Fight(const Turn& turn, float reach, float castleReach);
 
     bool _isAttackCastle = false;
 };
@@ -65,7 +66,8 @@ class UnitKind : public FighterKind<UnitSide> {
 // (`_isTriggerCastle`) it walks back whatever the units do, once an attack under way is over.
 class EnemieKind : public FighterKind<EnemieSide> {
   protected:
-    void Fight(const Turn& turn, float reach, float chase);
+    // Inline into each kind's Update: it runs for every enemy every frame.
+    inline void Fight(const Turn& turn, float reach, float chase);
 };
 
 // Strikes at close range.
