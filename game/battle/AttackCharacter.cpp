@@ -6,7 +6,6 @@
 #include "battle/UnitAnimator.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/Currency.hpp"
 
 namespace game {
@@ -26,29 +25,10 @@ void AttackCharacter::Serialize(engine::Archive& a) {
     a("_distanceAttack", _distanceAttack);
     a("_reward", _reward);
     a("_isAttack", _isAttack);
-    a("_baseCharacter", _baseCharacter);
+    a("_baseCharacter", _base);
     a("_animator", _animator);
     a("_enemyCastle", _enemyCastle);
     if (!a.Loading()) a("_target", _target);
-}
-
-void AttackCharacter::Awake() {
-    if (!_baseCharacter) _baseCharacter = GetComponent<Character>();
-    if (!_animator) _animator = gameObject().GetComponentInChildren<UnitAnimator>(true);
-}
-
-Enemie* AttackCharacter::FindTarget() {
-    if (!_baseCharacter) _baseCharacter = GetComponent<Character>();
-    Character* self = _baseCharacter.Get();
-    BattleManager* bm = self ? self->GetBattleManager() : nullptr;
-    _target = bm ? bm->NearestEnemy(transform().Position()) : nullptr;
-    return _target.Get();
-}
-
-void AttackCharacter::Attack() {
-    _isAttack = true;
-    // Without a state machine there is no "shot" to wait for: the blow lands now.
-    if (!_animator || !_animator->PlayAttack()) AttackEffect();
 }
 
 bool AttackCharacter::CheckCritDamage() {
@@ -96,15 +76,6 @@ void AttackCharacter::AttackEffect() {
         }
     }
     StartCooldown();
-}
-
-void AttackCharacter::StartCooldown() {
-    StartCoroutine(Cooldown());
-}
-
-engine::Routine AttackCharacter::Cooldown() {
-    co_await engine::WaitForSeconds(_attackCooldown);
-    _isAttack = false;
 }
 
 }  // namespace game

@@ -4,12 +4,11 @@
 #include "battle/Enemie.hpp"
 #include "battle/EnemieAnimator.hpp"
 #include "foundation/AudioManager.hpp"
-#include "foundation/BattleManager.hpp"
 
 namespace game {
 
 void AttackEnemie::Serialize(engine::Archive& a) {
-    a("_baseEnemie", _baseEnemie);
+    a("_baseEnemie", _base);
     a("_attackCooldown", _attackCooldown);
     a("_damage", _damage);
     a("_animator", _animator);
@@ -18,29 +17,10 @@ void AttackEnemie::Serialize(engine::Archive& a) {
     if (!a.Loading()) a("_target", _target);
 }
 
-void AttackEnemie::Awake() {
-    if (!_baseEnemie) _baseEnemie = GetComponent<Enemie>();
-    if (!_animator) _animator = gameObject().GetComponentInChildren<EnemieAnimator>(true);
-}
-
 // Once per object: a pooled enemy lives many times with this one subscription.
 void AttackEnemie::Start() {
-    if (!_baseEnemie) _baseEnemie = GetComponent<Enemie>();
-    if (auto* e = _baseEnemie.Get())
-        _died = e->Died.Subscribe([this](Enemie* d) { ResetAttack(d); });
-}
-
-Character* AttackEnemie::FindTarget() {
-    if (!_baseEnemie) _baseEnemie = GetComponent<Enemie>();
-    Enemie* self = _baseEnemie.Get();
-    BattleManager* bm = self ? self->GetBattleManager() : nullptr;
-    _target = bm ? bm->NearestUnit(transform().Position()) : nullptr;
-    return _target.Get();
-}
-
-void AttackEnemie::Attack() {
-    _isAttack = true;
-    if (!_animator || !_animator->PlayAttack()) AttackEffect();
+    if (!_base) _base = GetComponent<Enemie>();
+    if (auto* e = _base.Get()) _died = e->Died.Subscribe([this](Enemie* d) { ResetAttack(d); });
 }
 
 void AttackEnemie::ResetAttack(Enemie*) {
@@ -55,15 +35,6 @@ void AttackEnemie::AttackEffect() {
         }
     }
     StartCooldown();
-}
-
-void AttackEnemie::StartCooldown() {
-    StartCoroutine(Cooldown());
-}
-
-engine::Routine AttackEnemie::Cooldown() {
-    co_await engine::WaitForSeconds(_attackCooldown);
-    _isAttack = false;
 }
 
 }  // namespace game

@@ -4,16 +4,11 @@
 
 namespace game {
 
-class AttackEnemie;
-class Enemie;
-class MovementEnemie;
-
 // An enemy's animation bridge; "destroy" sends the enemy back to the castle's pool.
-class EnemieAnimator : public FighterAnimator<Enemie, AttackEnemie, MovementEnemie> {
+class EnemieAnimator : public FighterAnimator<EnemieSide> {
   public:
     RR_COMPONENT(EnemieAnimator)
     void DeathEffect() override;
-    void Serialize(engine::Archive& a) override;
 };
 
 }  // namespace game

@@ -9,41 +9,43 @@
 
 namespace game {
 
-template <class O, class A, class M>
-void FighterAnimator<O, A, M>::SerializeParts(engine::Archive& a, const char* movementField) {
+template <class Side>
+void FighterAnimator<Side>::Serialize(engine::Archive& a) {
     a("_animator", _animator);
     a("_skeletonAnimation", _skeletonAnimation);
     a("_attack", _attack);
-    a(movementField, _movement);
+    a(Side::kMovementField, _movement);
     a("_unit", _unit);
 }
 
-template <class O, class A, class M>
-void FighterAnimator<O, A, M>::Awake() {
+template <class Side>
+void FighterAnimator<Side>::Awake() {
     if (!_animator) _animator = GetComponent<engine::Animator>();
     if (!_skeletonAnimation) _skeletonAnimation = GetComponent<engine::SkeletonAnimation>();
-    if (!_unit) _unit = gameObject().template GetComponentInParent<O>();
-    if (!_attack) _attack = gameObject().template GetComponentInParent<A>();
-    if (!_movement) _movement = gameObject().template GetComponentInParent<M>();
+    if (!_unit) _unit = gameObject().template GetComponentInParent<typename Side::Self>();
+    if (!_attack) _attack = gameObject().template GetComponentInParent<typename Side::Attack>();
+    if (!_movement)
+        _movement = gameObject().template GetComponentInParent<typename Side::Movement>();
 }
 
 // The state machine starts over with default parameters whenever it is enabled again.
-template <class O, class A, class M>
-void FighterAnimator<O, A, M>::OnEnable() {
+template <class Side>
+void FighterAnimator<Side>::OnEnable() {
     _sentSpeed = -1;
     _sentFront = -1;
 }
 
-template <class O, class A, class M>
-void FighterAnimator<O, A, M>::Start() {
+template <class Side>
+void FighterAnimator<Side>::Start() {
     if (auto* skeleton = _skeletonAnimation.Get())
         _skeletonEvents = skeleton->state.event.Subscribe(
             [this](const std::string& name) { RunEffect(name, true); });
-    if (auto* unit = _unit.Get()) _died = unit->Died.Subscribe([this](O* c) { PlayDeath(c); });
+    if (auto* unit = _unit.Get())
+        _died = unit->Died.Subscribe([this](typename Side::Self* c) { PlayDeath(c); });
 }
 
-template <class O, class A, class M>
-bool FighterAnimator<O, A, M>::RunEffect(const std::string& name, bool fromSkeleton) {
+template <class Side>
+bool FighterAnimator<Side>::RunEffect(const std::string& name, bool fromSkeleton) {
     // The skeleton's clip events and the state machine's callbacks name the same three effects.
     struct Effect {
         const char* skeletonEvent;
@@ -63,28 +65,28 @@ bool FighterAnimator<O, A, M>::RunEffect(const std::string& name, bool fromSkele
     return false;
 }
 
-template <class O, class A, class M>
-bool FighterAnimator<O, A, M>::OnAnimationEvent(const std::string& name,
-                                                const engine::AnimationEventArg&) {
+template <class Side>
+bool FighterAnimator<Side>::OnAnimationEvent(const std::string& name,
+                                             const engine::AnimationEventArg&) {
     return RunEffect(name, false);
 }
 
-template <class O, class A, class M>
-bool FighterAnimator<O, A, M>::PlayAttack() {
+template <class Side>
+bool FighterAnimator<Side>::PlayAttack() {
     auto* animator = _animator.Get();
     if (!animator || !animator->controller() || !animator->isActiveAndEnabled()) return false;
     animator->SetTrigger("Attack");
     return true;
 }
 
-template <class O, class A, class M>
-void FighterAnimator<O, A, M>::PlayDeath(O*) {
+template <class Side>
+void FighterAnimator<Side>::PlayDeath(typename Side::Self*) {
     if (auto* animator = _animator.Get(); animator && animator->controller())
         animator->SetTrigger("Death");
 }
 
-template <class O, class A, class M>
-void FighterAnimator<O, A, M>::PlayMove(float speed) {
+template <class Side>
+void FighterAnimator<Side>::PlayMove(float speed) {
     if (speed == _sentSpeed) return;
     if (auto* animator = _animator.Get(); animator && animator->controller()) {
         animator->SetFloat("Speed", speed);
@@ -92,8 +94,8 @@ void FighterAnimator<O, A, M>::PlayMove(float speed) {
     }
 }
 
-template <class O, class A, class M>
-void FighterAnimator<O, A, M>::SetIsFront(bool value) {
+template <class Side>
+void FighterAnimator<Side>::SetIsFront(bool value) {
     if (int(value) == _sentFront) return;
     if (auto* animator = _animator.Get(); animator && animator->controller()) {
         animator->SetBool("IsFront", value);
@@ -101,17 +103,17 @@ void FighterAnimator<O, A, M>::SetIsFront(bool value) {
     }
 }
 
-template <class O, class A, class M>
-void FighterAnimator<O, A, M>::AttackEffect() {
+template <class Side>
+void FighterAnimator<Side>::AttackEffect() {
     if (auto* attack = _attack.Get()) attack->AttackEffect();
 }
 
-template <class O, class A, class M>
-void FighterAnimator<O, A, M>::SpawnEffect() {
+template <class Side>
+void FighterAnimator<Side>::SpawnEffect() {
     if (auto* movement = _movement.Get()) movement->SetIsSpawn(true);
 }
 
-template class FighterAnimator<Character, AttackCharacter, MovementCharacter>;
-template class FighterAnimator<Enemie, AttackEnemie, MovementEnemie>;
+template class FighterAnimator<UnitSide>;
+template class FighterAnimator<EnemieSide>;
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/FighterSide.hpp"
 #include "engine/Engine.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/SkeletonAnimation.hpp"
@@ -10,14 +11,14 @@ namespace game {
 
 // Bridges a fighter to its state machine and skeletal animation: the parameters it sets, and the
 // skeletal events "shot", "spawn" and "destroy" it turns into the blow, the end of the spawn and
-// the fighter's removal (which each kind of fighter decides). Instantiated for warriors and
-// enemies in FighterAnimator.cpp.
-template <class Owner, class Attack, class Movement>
+// the fighter's removal (which each side decides). Instantiated for both sides in
+// FighterAnimator.cpp.
+template <class Side>
 class FighterAnimator : public engine::Component, public engine::IAnimationEventReceiver {
   public:
     // False when there is no state machine to play the swing (the caller lands the blow itself).
     bool PlayAttack();
-    void PlayDeath(Owner* fighter);
+    void PlayDeath(typename Side::Self* fighter);
     void PlayMove(float speed);
     void SetIsFront(bool value);
     // Animation callbacks.
@@ -26,15 +27,14 @@ class FighterAnimator : public engine::Component, public engine::IAnimationEvent
     void SpawnEffect();
 
     bool OnAnimationEvent(const std::string& name, const engine::AnimationEventArg& arg) override;
+    void Serialize(engine::Archive& a) override;
 
   protected:
     void Awake() override;
     void OnEnable() override;
     void Start() override;
-    // The fields under their code names; only the movement's differs between the kinds.
-    void SerializeParts(engine::Archive& a, const char* movementField);
 
-    engine::Handle<Owner> _unit;
+    engine::Handle<typename Side::Self> _unit;
 
   private:
     // Runs the effect the skeleton's or the state machine's event of that name stands for.
@@ -42,8 +42,8 @@ class FighterAnimator : public engine::Component, public engine::IAnimationEvent
 
     engine::Handle<engine::Animator> _animator;
     engine::Handle<engine::SkeletonAnimation> _skeletonAnimation;
-    engine::Handle<Attack> _attack;
-    engine::Handle<Movement> _movement;
+    engine::Handle<typename Side::Attack> _attack;
+    engine::Handle<typename Side::Movement> _movement;
     engine::Subscription _skeletonEvents;
     engine::Subscription _died;
     // What the state machine last got: parameters are set every frame, looked up by name.

@@ -5,25 +5,26 @@
 
 namespace game {
 
-template <class Animator>
-void FighterMovement<Animator>::Awake() {
+template <class Side>
+void FighterMovement<Side>::Awake() {
     if (!_navMeshAgent) _navMeshAgent = GetComponent<engine::NavMeshAgent>();
-    if (!_animator) _animator = gameObject().template GetComponentInChildren<Animator>(true);
+    if (!_animator)
+        _animator = gameObject().template GetComponentInChildren<typename Side::Animator>(true);
 }
 
-template <class Animator>
-void FighterMovement<Animator>::OnEnable() {
+template <class Side>
+void FighterMovement<Side>::OnEnable() {
     StartCoroutine(SpawnDelay());
 }
 
-template <class Animator>
-engine::Routine FighterMovement<Animator>::SpawnDelay() {
+template <class Side>
+engine::Routine FighterMovement<Side>::SpawnDelay() {
     co_await engine::WaitForSeconds(0.6);
     _isSpawn = true;
 }
 
-template <class Animator>
-void FighterMovement<Animator>::Start() {
+template <class Side>
+void FighterMovement<Side>::Start() {
     if (auto* agent = _navMeshAgent.Get()) {
         agent->SetSpeed(WalkSpeed());
         agent->updateRotation = false;
@@ -31,15 +32,15 @@ void FighterMovement<Animator>::Start() {
     }
 }
 
-template <class Animator>
-float FighterMovement<Animator>::SquaredVelocity() const {
+template <class Side>
+float FighterMovement<Side>::SquaredVelocity() const {
     if (!_navMeshAgent) return 0;
     const engine::Vec3 v = _navMeshAgent->Velocity();
     return v.x * v.x + v.y * v.y + v.z * v.z;
 }
 
-template <class Animator>
-void FighterMovement<Animator>::Move(const engine::Transform& target) {
+template <class Side>
+void FighterMovement<Side>::Move(const engine::Transform& target) {
     if (!_isMove || !_isSpawn) return;
     const engine::Vec3 p = target.Position();
     if (auto* agent = _navMeshAgent.Get()) {
@@ -50,23 +51,23 @@ void FighterMovement<Animator>::Move(const engine::Transform& target) {
     if (_animator) _animator->PlayMove(SquaredVelocity());
 }
 
-template <class Animator>
-void FighterMovement<Animator>::Rotation(engine::Vec3 position) {
+template <class Side>
+void FighterMovement<Side>::Rotation(engine::Vec3 position) {
     SetFront(position.y < transform().Position().y);
 }
 
-template <class Animator>
-void FighterMovement<Animator>::SetFront(bool value) {
+template <class Side>
+void FighterMovement<Side>::SetFront(bool value) {
     if (_animator) _animator->SetIsFront(value);
 }
 
-template <class Animator>
-void FighterMovement<Animator>::StopMove() {
+template <class Side>
+void FighterMovement<Side>::StopMove() {
     if (auto* agent = _navMeshAgent.Get()) agent->Stop();
     if (_animator) _animator->PlayMove(SquaredVelocity());
 }
 
-template class FighterMovement<UnitAnimator>;
-template class FighterMovement<EnemieAnimator>;
+template class FighterMovement<UnitSide>;
+template class FighterMovement<EnemieSide>;
 
 }  // namespace game

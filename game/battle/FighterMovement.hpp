@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/FighterSide.hpp"
 #include "battle/IMovement.hpp"
 #include "engine/Engine.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
@@ -7,15 +8,24 @@
 namespace game {
 
 // Walking on the mesh for a fighter whose animator (the one in its children) shows the walk and
-// the facing. Nothing moves before the spawn appearance is over. Instantiated for warriors and
-// enemies in FighterMovement.cpp.
-template <class Animator>
+// the facing. Nothing moves before the spawn appearance is over. Instantiated for both sides in
+// FighterMovement.cpp.
+template <class Side>
 class FighterMovement : public engine::Component, public IMovement {
   public:
     void Move(const engine::Transform& target) override;
     void Rotation(engine::Vec3 position) override;
     void StopMove() override;
     void SetFront(bool value);
+    // The fighters' two orders: walk towards the target, or stand.
+    void WalkTo(const engine::Transform& target) {
+        _isMove = true;
+        Move(target);
+    }
+    void Halt() {
+        StopMove();
+        _isMove = false;
+    }
 
     float MovementSpeed() const { return _movementSpeed; }
     bool IsMove() const { return _isMove; }
@@ -41,14 +51,14 @@ class FighterMovement : public engine::Component, public IMovement {
     float SquaredVelocity() const;
 
     engine::Handle<engine::NavMeshAgent> _navMeshAgent;
-    engine::Handle<Animator> _animator;
+    engine::Handle<typename Side::Animator> _animator;
     bool _isMove = false;
     bool _isSpawn = false;
 };
 
-template <class Animator>
+template <class Side>
 template <class Extra>
-void FighterMovement<Animator>::SerializeWalk(engine::Archive& a, Extra&& extra) {
+void FighterMovement<Side>::SerializeWalk(engine::Archive& a, Extra&& extra) {
     a("_movementSpeed", _movementSpeed);
     extra();
     a("_navMeshAgent", _navMeshAgent);

@@ -4,11 +4,9 @@
 
 namespace game {
 
-class EnemieAnimator;
-
 // An enemy's walking; no speed bonus. `_isSpawn` is never cleared, so a re-summoned enemy may
 // walk at once.
-class MovementEnemie : public FighterMovement<EnemieAnimator> {
+class MovementEnemie : public FighterMovement<EnemieSide> {
   public:
     RR_COMPONENT(MovementEnemie)
     void Serialize(engine::Archive& a) override;

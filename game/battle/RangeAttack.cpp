@@ -3,15 +3,12 @@
 #include "battle/Enemie.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "battle/Projectile.hpp"
-#include "engine/Prefab.hpp"
 #include "foundation/Currency.hpp"
 
 namespace game {
 
 void RangeAttack::Serialize(engine::Archive& a) {
-    AttackCharacter::Serialize(a);
-    a("_projectile", _projectile);
-    a("_spawnPoint", _spawnPoint);
+    Shooter::Serialize(a);
     a("_isCrit", _isCrit);
     if (!a.Loading()) a("_oldTarget", _oldTarget);
 }
@@ -33,27 +30,11 @@ Projectile* RangeAttack::CreateProjectile(bool withTarget) {
     Enemie* target = _target.Get();
     EnemyCastle* castle = _enemyCastle.Get();
     if (withTarget ? !target : !castle) return nullptr;
-    const engine::Vec3 start =
-        _spawnPoint ? _spawnPoint->transform.Position() : transform().Position();
-    engine::GameObject* go = nullptr;
-    try {
-        go = &engine::Prefab::Instantiate(engine(), _projectile, nullptr, start);
-    } catch (const engine::ContentError& e) {
-        engine::Debug::LogError(e.what());
-        return nullptr;
-    }
-    go->transform.localRotationZ = 0;
-    auto* projectile = go->GetComponent<Projectile>();
-    if (!projectile) {
-        engine::Debug::LogError("\"" + _projectile + "\" has no Projectile");
-        engine().Destroy(go);
-        return nullptr;
-    }
+    Projectile* projectile = Launch();
+    if (!projectile) return nullptr;
     bool critical = false;
     const float damage = RollDamage(critical);
     _isCrit = critical;
-    const engine::Vec3 aim =
-        withTarget ? target->transform().Position() : castle->transform().Position();
     if (withTarget) {
         _oldTarget = target;
         projectile->SetTarget(target);
@@ -74,10 +55,8 @@ Projectile* RangeAttack::CreateProjectile(bool withTarget) {
             gold->Add(reward, false);
         }
     });
-    projectile->SetFinalPos({aim.x, aim.y - 1, aim.z});
-    projectile->SetAttack(this);
-    projectile->SetDamage(damage);
-    projectile->SetStartPoint(_spawnPoint ? _spawnPoint.Get() : &gameObject());
+    Load(*projectile, withTarget ? target->transform().Position() : castle->transform().Position(),
+         damage);
     return projectile;
 }
 

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <string>
-
-#include "battle/AttackCharacter.hpp"
+#include "battle/Shooter.hpp"
 
 namespace game {
 
-class Projectile;
-
 // The ranged attack of a player unit: each blow is a projectile; the hit pays when it lands.
-class RangeAttack : public AttackCharacter {
+class RangeAttack : public Shooter<UnitSide> {
   public:
     RR_COMPONENT(RangeAttack)
 
@@ -22,8 +18,6 @@ class RangeAttack : public AttackCharacter {
     void Serialize(engine::Archive& a) override;
 
   private:
-    std::string _projectile;
-    engine::Handle<engine::GameObject> _spawnPoint;
     bool _isCrit = false;
     engine::Handle<Enemie> _oldTarget;
 };

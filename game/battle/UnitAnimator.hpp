@@ -4,16 +4,11 @@
 
 namespace game {
 
-class AttackCharacter;
-class Character;
-class MovementCharacter;
-
 // A warrior's animation bridge; "destroy" removes the warrior.
-class UnitAnimator : public FighterAnimator<Character, AttackCharacter, MovementCharacter> {
+class UnitAnimator : public FighterAnimator<UnitSide> {
   public:
     RR_COMPONENT(UnitAnimator)
     void DeathEffect() override;
-    void Serialize(engine::Archive& a) override;
 };
 
 }  // namespace game

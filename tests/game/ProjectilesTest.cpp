@@ -97,4 +97,61 @@ TEST_F(ProjectilesTest, TargetDeadInFlightIsPaidButTakesNoDamage) {
     EXPECT_DOUBLE_EQ(target->CurrentHealth(), 0);
 }
 
+// A shooter whose template cannot be made, or makes no shot of its side, logs why and leaves
+// nothing in the scene; its cooldown runs all the same.
+struct BadShotCase {
+    const char* name;
+    bool enemySide;
+    std::string projectile;
+    std::string logged;  // part of the one error line
+    friend void PrintTo(const BadShotCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadShotTest : public ProjectilesTest, public ::testing::WithParamInterface<BadShotCase> {};
+
+TEST_P(BadShotTest, IsLoggedAndLeavesNothingBehind) {
+    const BadShotCase& c = GetParam();
+    engine->log.echoToStderr = false;
+    std::vector<std::string> errors;
+    auto logSub = engine->log.logMessageReceived.Subscribe(
+        [&](const std::string& message, const std::string&, engine::LogType type) {
+            if (type == engine::LogType::Error) errors.push_back(message);
+        });
+    const size_t objectsBefore = engine->scenes.activeScene()->roots().size();
+    bool attacking = false;
+    if (c.enemySide) {
+        auto* shooter = MakeEnemy<RangeEnemie, RangeAttackEnemie>({0, 0, 0}, 60, 5, 3);
+        SetFields(*shooter->GetAttackEnemie(), {{"_projectile", c.projectile}});
+        Character* target = Melee({2.5f, 0, 0});
+        Frames(1);
+        EXPECT_DOUBLE_EQ(target->CurrentHealth(), target->MaxHealth());
+        attacking = shooter->GetAttackEnemie()->GetIsAttack();
+    } else {
+        Enemie* target = Dummy({4, 0, 0}, 100);
+        auto* shooter = MakeUnit<RangeUnit, RangeAttack>({0, 0, 0}, 6, 3, 5);
+        SetFields(*shooter->GetAttackCharacter(), {{"_projectile", c.projectile}});
+        Frames(1);
+        EXPECT_DOUBLE_EQ(target->CurrentHealth(), 100);
+        EXPECT_EQ(Gold(), 0);
+        attacking = shooter->GetAttackCharacter()->GetIsAttack();
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.logged), std::string::npos) << errors[0];
+    EXPECT_EQ(engine->scenes.activeScene()->roots().size(), objectsBefore) << "no stray object";
+    EXPECT_TRUE(attacking) << "the cooldown runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, BadShotTest,
+    ::testing::Values(
+        BadShotCase{"WarriorTemplateWithoutShot", false, "templates/Walkable",
+                    "\"templates/Walkable\" has no Projectile"},
+        BadShotCase{"EnemyTemplateWithoutShot", true, "templates/Walkable",
+                    "\"templates/Walkable\" has no ProjectileEnemie"},
+        BadShotCase{"EnemyGivenAWarriorShot", true, "templates/Axe",
+                    "\"templates/Axe\" has no ProjectileEnemie"},
+        BadShotCase{"WarriorTemplateMissing", false, "templates/NoSuchShot", "NoSuchShot"},
+        BadShotCase{"EnemyTemplateMissing", true, "templates/NoSuchShot", "NoSuchShot"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
