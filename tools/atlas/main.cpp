@@ -154,10 +154,12 @@ std::vector<Rendered> Collect(const atlas::SvgFile& svg, const fs::path& dir, in
         Image img = ReadPng(RenderedFile(dir, p.id, scale));
         nlohmann::json info;
         const std::string name = svg.prefix + p.id;
+        const atlas::Box box = atlas::OpaqueBounds(img);
+        // rsvg-convert 2.54 exports an element under `opacity` with -i as empty pixels.
+        if (box.width == 0)
+            throw std::runtime_error(svg.path.string() + ": " + p.id +
+                                     " draws nothing (in a sheet, use fill-opacity, not opacity)");
         if (svg.parts) {
-            const atlas::Box box = atlas::OpaqueBounds(img);
-            if (box.width == 0)
-                throw std::runtime_error(svg.path.string() + ": " + p.id + " draws nothing");
             img = atlas::Crop(img, box);
             const auto joint = *p.joint;
             info["pivot"] = {(joint.first * scale - box.x) / box.width,
