@@ -129,7 +129,8 @@ Atlas Atlas::Load(const fs::path& index) {
         for (const auto& [skeleton, slots] :
              Field(root, "skeletons", json::value_t::object, "the index", file).items()) {
             auto& anchors = atlas.skeletons_[skeleton];
-            if (!slots.is_object()) throw AtlasError(file, "skeleton " + skeleton + " is not an object");
+            if (!slots.is_object())
+                throw AtlasError(file, "skeleton " + skeleton + " is not an object");
             for (const auto& [slot, at] : slots.items()) {
                 if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
                     throw AtlasError(file, "slot " + skeleton + "/" + slot + " is not a point");
@@ -210,8 +211,8 @@ void Walk(const json& node, const std::string& rel, std::vector<PictureRef>& out
     if (node.is_object()) {
         // A Tiled property: {"name": "sprite", "value": "arrow"}.
         auto name = node.find("name");
-        if (name != node.end() && name->is_string() && kPictureFields.count(name->get<std::string>()) &&
-            node.contains("value"))
+        if (name != node.end() && name->is_string() &&
+            kPictureFields.count(name->get<std::string>()) && node.contains("value"))
             AddPicture(node["value"], rel + ": " + name->get<std::string>(), out);
         for (const auto& [key, value] : node.items()) {
             if (kPictureFields.count(key)) AddPicture(value, rel + ": " + key, out);
@@ -226,9 +227,8 @@ std::vector<fs::path> Files(const fs::path& dir, std::initializer_list<const cha
     std::vector<fs::path> out;
     if (!fs::is_directory(dir)) return out;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file() &&
-            std::find(extensions.begin(), extensions.end(), e.path().extension()) !=
-                extensions.end())
+        if (e.is_regular_file() && std::find(extensions.begin(), extensions.end(),
+                                             e.path().extension()) != extensions.end())
             out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;

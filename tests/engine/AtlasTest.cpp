@@ -32,7 +32,8 @@ class AtlasFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(dir);
-        Write(dir / "atlas_2x_0.png", EncodePicture({32, 16, std::vector<uint8_t>(32 * 16 * 3, 200)}));
+        Write(dir / "atlas_2x_0.png",
+              EncodePicture({32, 16, std::vector<uint8_t>(32 * 16 * 3, 200)}));
         Write(index, R"({"version": 1, "scale": 2,
           "pages": [{"file": "atlas_2x_0.png", "width": 32, "height": 16}],
           "pictures": {
@@ -67,7 +68,8 @@ TEST_F(AtlasFixture, LoadsRegionsPagesAndSlotAnchors) {
 
     const AtlasRegion* body = atlas.Find("Hero/body");
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ((std::array{body->x, body->y, body->width, body->height}), (std::array{2, 2, 10, 12}));
+    EXPECT_EQ((std::array{body->x, body->y, body->width, body->height}),
+              (std::array{2, 2, 10, 12}));
     EXPECT_EQ(body->pivot, (Vec2{0.5f, 0.1f}));
     EXPECT_EQ(body->slice, (std::array<int, 4>{}));
     EXPECT_EQ(atlas.Find("ui/panel")->slice, (std::array{4, 3, 4, 5}));
@@ -108,8 +110,9 @@ TEST_F(AtlasFixture, BrokenFilesAreOneErrorNamingTheFile) {
          false, "Hero/body is on page 1"},
         {"picture without a size", [&] { editIndex("\"w\": 10, ", ""); }, false,
          "picture Hero/body has no valid \"w\""},
-        {"page outside the folder", [&] { editIndex("\"file\": \"atlas_2x_0.png\"", "\"file\": \"../x.png\""); },
-         false, "not a file name"},
+        {"page outside the folder",
+         [&] { editIndex("\"file\": \"atlas_2x_0.png\"", "\"file\": \"../x.png\""); }, false,
+         "not a file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,29 +147,33 @@ TEST_F(AtlasFixture, RequireNamesEveryMissingPictureAndWhoAsks) {
 
 TEST_F(AtlasFixture, LoadForScreenPicksTheScaleAndChecksTheContent) {
     const fs::path content = dir / "content";
-    Write(content / "templates/Hero.json", R"({"components": [{"type": "Image", "sprite": "ui/panel"}]})");
+    Write(content / "templates/Hero.json",
+          R"({"components": [{"type": "Image", "sprite": "ui/panel"}]})");
     EXPECT_EQ(Atlas::LoadForScreen(dir, 1.5f, content).scale(), 2);
     EXPECT_THROW(Atlas::LoadForScreen(dir, 3, content), AtlasError);  // no 3x index here
-    Write(content / "templates/Hero.json", R"({"components": [{"type": "Image", "sprite": "ui/gone"}]})");
+    Write(content / "templates/Hero.json",
+          R"({"components": [{"type": "Image", "sprite": "ui/gone"}]})");
     try {
         Atlas::LoadForScreen(dir, 2, content);
         FAIL() << "no error";
     } catch (const AtlasError& e) {
-        EXPECT_NE(std::string(e.what()).find("ui/gone (templates/Hero.json: sprite)"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("ui/gone (templates/Hero.json: sprite)"),
+                  std::string::npos)
             << e.what();
     }
 }
 
 TEST(AtlasScaleTest, DensityPicksTheSmallestScaleNotBelowIt) {
-    const std::vector<std::pair<float, int>> cases = {
-        {0.5f, 1}, {1, 1}, {1.01f, 2}, {2, 2}, {2.5f, 3}, {3, 3}, {4.5f, 3}};
+    const std::vector<std::pair<float, int>> cases = {{0.5f, 1}, {1, 1}, {1.01f, 2}, {2, 2},
+                                                      {2.5f, 3}, {3, 3}, {4.5f, 3}};
     for (auto [density, scale] : cases) EXPECT_EQ(Atlas::ScaleFor(density), scale) << density;
     EXPECT_EQ(Atlas::IndexFile("art", 2), fs::path("art") / "atlas_2x.json");
 }
 
 TEST(ContentPicturesTest, FindsSkinAttachmentsAndPictureFieldsOnly) {
     const fs::path dir = TestFolder("content-pictures");
-    Write(dir / "animations/skeletons/Hero.json", R"({"slots": [{"name": "body", "attachment": "x"}],
+    Write(dir / "animations/skeletons/Hero.json",
+          R"({"slots": [{"name": "body", "attachment": "x"}],
       "skins": {"default": {"body": "body"}, "gold": {"hat": "hat_gold"}}})");
     Write(dir / "templates/Unit.json", R"({"name": "Unit", "components": [
         {"type": "Barrack", "_icon": "Icon", "_critIcon": "CritIcon"},
@@ -185,9 +192,10 @@ TEST(ContentPicturesTest, FindsSkinAttachmentsAndPictureFieldsOnly) {
         names.insert(r.name);
         askers.insert(r.askedBy);
     }
-    EXPECT_EQ(names, (std::set<std::string>{"Hero/body", "Hero/hat_gold", "emoji_a", "emoji_b",
-                                            "ui/on", "ui/off", "arrow", "ground/tree",
-                                            "equipment/bg", "equipment/banner", "equipment/sword"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"Hero/body", "Hero/hat_gold", "emoji_a", "emoji_b", "ui/on",
+                                     "ui/off", "arrow", "ground/tree", "equipment/bg",
+                                     "equipment/banner", "equipment/sword"}));
     EXPECT_TRUE(askers.count("animations/skeletons/Hero.json: skin gold, slot hat"));
     EXPECT_TRUE(askers.count("levels/L.tmj: sprite"));
     EXPECT_TRUE(askers.count("templates/Unit.json: _emojis"));
@@ -210,7 +218,8 @@ TEST_P(BuiltAtlasTest, HoldsEveryPictureTheContentAsksFor) {
     EXPECT_NO_THROW(atlas.Require(wanted));
 
     // Every slot of every skeleton has an anchor for its attachments.
-    for (const auto& e : fs::directory_iterator(fs::path(RR_TEST_CONTENT_DIR) / "animations/skeletons")) {
+    for (const auto& e :
+         fs::directory_iterator(fs::path(RR_TEST_CONTENT_DIR) / "animations/skeletons")) {
         const std::string skeleton = e.path().stem().string();
         const auto* slots = atlas.Slots(skeleton);
         ASSERT_NE(slots, nullptr) << skeleton;

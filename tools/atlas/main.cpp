@@ -68,8 +68,10 @@ Image ReadPng(const fs::path& file) {
     const std::string bytes = ReadFile(file);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        png_image_free(&image);
         throw std::runtime_error(file.string() + ": " + image.message);
+    }
     image.format = PNG_FORMAT_RGBA;
     Image out{int(image.width), int(image.height), std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
     if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
@@ -85,6 +87,7 @@ void WritePng(const fs::path& file, const Image& img) {
     image.width = png_uint_32(img.width);
     image.height = png_uint_32(img.height);
     image.format = PNG_FORMAT_RGBA;
+    image.flags = PNG_IMAGE_FLAG_FAST;  // the build waits on this; size matters less
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, img.rgba.data(), 0, nullptr))
         throw std::runtime_error("cannot encode " + file.string());
