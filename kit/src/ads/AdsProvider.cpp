@@ -8,11 +8,12 @@ namespace morvask {
 void AdsProvider::Initialize(IAdsService& service) {
     adsService = &service;
     const auto* object = dynamic_cast<const engine::Object*>(&service);
-    adsServiceLife = object ? object->Life() : nullptr;
+    adsServiceIsObject = object != nullptr;
+    adsServiceLife = engine::Handle<const engine::Object>(object);
 }
 
 IAdsService* AdsProvider::AdsService() const {
-    return !adsServiceLife || adsServiceLife->alive ? adsService : nullptr;
+    return !adsServiceIsObject || adsServiceLife ? adsService : nullptr;
 }
 
 // Handlers get a copy: one may keep it past the raise.

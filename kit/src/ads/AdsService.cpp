@@ -223,12 +223,12 @@ void AdsService::ShowInterstitial(std::function<void()> callback, const std::str
     const std::string name = PlacementName(placement);
     auto asked = std::make_shared<bool>(false);
     auto done = std::make_shared<bool>(false);
-    auto life = Life();
+    engine::Handle<AdsService> life(this);
     // Runs once, whoever calls it first: the provider after its ad, or this service.
     auto completion = [this, life, callback, asked, done] {
         if (*done) return;
         *done = true;
-        if (!life->alive) {
+        if (!life) {
             if (callback) callback();
             return;
         }
@@ -271,11 +271,11 @@ void AdsService::ShowRewarded(std::function<void(bool)> callback, const std::str
     const std::string name = PlacementName(placement);
     auto asked = std::make_shared<bool>(false);
     auto done = std::make_shared<bool>(false);
-    auto life = Life();
+    engine::Handle<AdsService> life(this);
     auto completion = [this, life, callback, asked, done](bool success) {
         if (*done) return;
         *done = true;
-        if (!life->alive) {
+        if (!life) {
             if (callback) callback(success);
             return;
         }
@@ -492,11 +492,11 @@ void AdsService::ShowAppOpenAd() {
         _isAdShowApplicationFocus = AdType::Interstitial;
         _adInProgress = true;
         auto done = std::make_shared<bool>(false);
-        auto life = Life();
+        engine::Handle<AdsService> life(this);
         auto completion = [this, life, done] {
             if (*done) return;
             *done = true;
-            if (life->alive) _adInProgress = false;
+            if (life) _adInProgress = false;
         };
         Write("Try show AppOpen in " + ProviderName(*provider) + ".");
         const bool threw = Guarded(*provider, "ShowAppOpen", true, [&] {

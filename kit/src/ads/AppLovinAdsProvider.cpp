@@ -34,13 +34,12 @@ double AppLovinAdsProvider::RetryDelay(int attempts) {
 template <class... Args>
 std::function<void(Args...)> AppLovinAdsProvider::Guard(
     std::type_identity_t<std::function<void(Args...)>> handler) {
-    std::weak_ptr<engine::LifeToken> life = Life();
+    engine::Handle<AppLovinAdsProvider> life(this);
     engine::Engine* host = &engine();
     const std::thread::id main = mainThread;
     return [life, host, main, handler](Args... args) {
         auto run = [life, handler, args...] {
-            const auto token = life.lock();
-            if (token && token->alive) handler(args...);
+            if (life) handler(args...);
         };
         if (std::this_thread::get_id() == main)
             run();

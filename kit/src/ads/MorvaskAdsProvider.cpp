@@ -197,14 +197,13 @@ void MorvaskAdsProvider::InitializeWwwImage(bool update) {
     }
     if (imageURL.empty()) return;
     imageURL += app.identifier + "&market=android";
-    std::weak_ptr<engine::LifeToken> life = Life();
+    engine::Handle<MorvaskAdsProvider> life(this);
     engine::Engine* host = &engine();
     host->Global<engine::Web>().fetcher().Get(
         imageURL, [this, life, host, forOrientation](engine::FetchResponse response) {
             // Any thread: touch nothing before the main thread has it.
             host->mainThread.Post([this, life, forOrientation, response = std::move(response)] {
-                const auto token = life.lock();
-                if (!token || !token->alive) return;
+                if (!life) return;
                 if (!response.ok) {
                     engine::Debug::LogWarning(
                         std::string(kLogPrefix) +

@@ -70,7 +70,8 @@ class AdsProvider : public engine::Component, public IAdsProvider {
 
   private:
     IAdsService* adsService = nullptr;
-    std::shared_ptr<engine::LifeToken> adsServiceLife;
+    engine::Handle<const engine::Object> adsServiceLife;
+    bool adsServiceIsObject = false;
 };
 
 }  // namespace morvask

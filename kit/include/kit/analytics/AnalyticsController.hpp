@@ -14,7 +14,7 @@ class AnalyticsController : public engine::Component {
   public:
     // Null before Initialize, and once a service that is a scene object is destroyed.
     IAnalyticsService* AnalyticsService() const {
-        return !serviceLife || serviceLife->alive ? analyticsService : nullptr;
+        return !serviceIsObject || serviceLife ? analyticsService : nullptr;
     }
     bool IsInitialized() const { return isInitialized; }
 
@@ -22,7 +22,8 @@ class AnalyticsController : public engine::Component {
     virtual void Initialize(IAnalyticsService& service) {
         analyticsService = &service;
         const auto* object = dynamic_cast<const engine::Object*>(&service);
-        serviceLife = object ? object->Life() : nullptr;
+        serviceIsObject = object != nullptr;
+        serviceLife = engine::Handle<const engine::Object>(object);
     }
     virtual void DeInitialize() {}
 
@@ -33,7 +34,8 @@ class AnalyticsController : public engine::Component {
 
   private:
     IAnalyticsService* analyticsService = nullptr;
-    std::shared_ptr<engine::LifeToken> serviceLife;
+    engine::Handle<const engine::Object> serviceLife;
+    bool serviceIsObject = false;
 };
 
 }  // namespace morvask
