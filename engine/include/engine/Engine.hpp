@@ -119,8 +119,8 @@ class Engine {
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
 
-    // The slot a type's single instance registers in (the Parts' static "instance"): empty
-    // until one takes it, and again once its holder is destroyed.
+    // The slot a type's single instance registers in (what its static `Instance` answers):
+    // empty until one takes it, and again once its holder is destroyed.
     template <class T>
     Handle<T>& InstanceSlot() {
         auto& p = instanceSlots_.At(typeid(T));
@@ -212,7 +212,7 @@ T* Engine::FindObjectOfType(bool includeInactive) const {
     return nullptr;
 }
 
-// The slot rule most Parts use: take it when empty or when its holder no longer exists.
+// The usual slot rule: take it when empty or when its holder no longer exists.
 template <class T>
 bool TakeSlotIfEmpty(T* self) {
     auto& slot = Engine::Current().InstanceSlot<T>();
