@@ -115,17 +115,22 @@ Scheduler::RoutineEntry* Scheduler::Find(uint64_t id) const {
     return it != routines_.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
+// A routine being resumed keeps its frame until the resume returns; Resume frees it then.
+void Scheduler::Drop(RoutineEntry& e) {
+    e.owner = nullptr;
+    e.running = nullptr;
+    MarkStopped(e);
+    if (!e.resuming && e.handle) {
+        e.handle.destroy();
+        e.handle = {};
+    }
+}
+
 void Scheduler::Stop(RoutineHandle handle) {
     RoutineEntry* e = Find(handle.id);
     if (!e || e->stopped) return;
     if (e->owner) (*e->running)--;
-    e->owner = nullptr;
-    e->running = nullptr;
-    MarkStopped(*e);
-    if (!e->resuming && e->handle) {
-        e->handle.destroy();
-        e->handle = {};
-    }
+    Drop(*e);
 }
 
 bool Scheduler::Running(RoutineHandle handle) const {
@@ -142,13 +147,7 @@ void Scheduler::StopAllOf(const void* owner, int& running) {
         RoutineEntry* e = it->get();
         if (e->owner != owner || e->stopped) continue;
         --left;
-        e->owner = nullptr;
-        e->running = nullptr;
-        MarkStopped(*e);
-        if (!e->resuming && e->handle) {
-            e->handle.destroy();
-            e->handle = {};
-        }
+        Drop(*e);
     }
     running = 0;
 }

@@ -89,6 +89,7 @@ class Scheduler {
     void Resume(RoutineEntry& e);
     void Enlist(RoutineEntry& e);
     void MarkStopped(RoutineEntry& e);
+    void Drop(RoutineEntry& e);  // stopped: no owner, its coroutine frame freed
     void Collect();
     RoutineEntry* Find(uint64_t id) const;
 
