@@ -21,13 +21,13 @@ void VirtualCamera::Serialize(Archive& a) {
 }
 
 void VirtualCamera::OnEnable() {
-    auto& list = engine().Global<ViewList>();
+    auto& list = engine().LazyInstance<ViewList>();
     activation_ = list.nextActivation++;
     list.views.push_back(this);
 }
 
 void VirtualCamera::OnDisable() {
-    std::erase(engine().Global<ViewList>().views, this);
+    std::erase(engine().LazyInstance<ViewList>().views, this);
 }
 
 void CameraBrain::Serialize(Archive& a) {
@@ -37,7 +37,7 @@ void CameraBrain::Serialize(Archive& a) {
 
 VirtualCamera* CameraBrain::FindLive() const {
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : engine().Global<ViewList>().views) {
+    for (VirtualCamera* v : engine().LazyInstance<ViewList>().views) {
         if (!v->isActiveAndEnabled()) continue;
         if (!best || v->priority_ > best->priority_ ||
             (v->priority_ == best->priority_ && v->activation_ > best->activation_))

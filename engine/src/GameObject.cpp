@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "Lifecycle.hpp"
+#include "Scheduler.hpp"
 #include "engine/Engine.hpp"
 
 namespace engine {
@@ -67,17 +69,7 @@ void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
     if (!awoken_ || !gameObject_->activeInHierarchy() || destroyPending_) return;
-    if (value) {
-        engine().EnableHook(*this);
-        if (!started_) {
-            engine().startsDirty_ = true;
-            auto& pending = engine().pendingStart_;
-            if (std::find(pending.begin(), pending.end(), this) == pending.end())
-                pending.push_back(this);
-        }
-    } else {
-        engine().DisableHook(*this);  // routines keep running: only deactivation stops them
-    }
+    engine().lifecycle().SetEnabled(*this, value);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -85,46 +77,40 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
-    return engine().StartRoutine(*this, std::move(routine));
+    if (!gameObject().activeInHierarchy() || destroyPending_) {
+        Debug::LogWarning("Coroutine couldn't be started because the game object '" +
+                          gameObject().name() + "' is inactive!");
+        return {};
+    }
+    return engine().scheduler().Start(this, routineCount_, std::move(routine));
 }
 void Component::StopCoroutine(RoutineHandle handle) {
-    engine().StopRoutine(handle);
+    engine().scheduler().Stop(handle);
 }
 void Component::StopAllCoroutines() {
-    engine().StopRoutinesOf(*this);
+    engine().scheduler().StopAllOf(this, routineCount_);
 }
 bool Component::IsRunning(RoutineHandle handle) const {
-    return engine().RoutineRunning(handle);
+    return engine().scheduler().Running(handle);
 }
 
 void Component::Invoke(const std::string& name, float seconds, std::function<void()> call) {
-    Engine& e = engine();
-    auto entry = std::make_unique<Engine::InvokeEntry>();
-    entry->owner = this;
-    entry->name = name;
-    entry->wakeAt = e.timeD_ + std::max(0.0f, seconds);
-    entry->frame = e.time.frameCount;
     Handle<Component> self(this);
-    entry->call = [self, call = std::move(call)] {
+    engine().scheduler().Invoke(this, name, seconds, [self, call = std::move(call)] {
         if (self) call();
-    };
-    e.invokes_.push_back(std::move(entry));
+    });
 }
 
 void Component::CancelInvoke(const std::string& name) {
-    for (auto& e : engine().invokes_)
-        if (e->owner == this && e->name == name) e->cancelled = true;
+    engine().scheduler().CancelInvoke(this, name);
 }
 
 void Component::CancelInvoke() {
-    for (auto& e : engine().invokes_)
-        if (e->owner == this) e->cancelled = true;
+    engine().scheduler().CancelInvokes(this);
 }
 
 bool Component::IsInvoking(const std::string& name) const {
-    for (auto& e : engine().invokes_)
-        if (e->owner == this && e->name == name && !e->cancelled) return true;
-    return false;
+    return engine().scheduler().IsInvoking(this, name);
 }
 
 // ---- GameObject ----------------------------------------------------------------------------
@@ -139,8 +125,9 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    engine_->Register(ref);
-    if (activeInHierarchy_ && engine_->wakeSuspended_ == 0) engine_->Wake(ref);
+    Lifecycle& life = engine_->lifecycle();
+    life.Register(ref);
+    if (activeInHierarchy_ && life.wakeSuspended == 0) life.Wake(ref);
 }
 
 Component* GameObject::AddComponent(const std::string& typeName) {
@@ -168,7 +155,7 @@ void GameObject::SetActive(bool value) {
     activeSelf_ = value;
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
     if (before != activeInHierarchy_ && !destroyPending_)
-        engine_->SetActiveState(*this, activeInHierarchy_);
+        engine_->lifecycle().SetActiveState(*this, activeInHierarchy_);
 }
 
 int GameObject::SiblingIndex() const {
@@ -217,7 +204,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays, int i
     to.insert(to.begin() + index, std::move(owned));
     if (worldPositionStays) transform.SetPosition(world);
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
-    if (wasActive != activeInHierarchy_) engine_->SetActiveState(*this, activeInHierarchy_);
+    if (wasActive != activeInHierarchy_)
+        engine_->lifecycle().SetActiveState(*this, activeInHierarchy_);
 }
 
 std::string GameObject::Path() const {

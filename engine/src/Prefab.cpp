@@ -1,5 +1,6 @@
 #include "engine/Prefab.hpp"
 
+#include "Lifecycle.hpp"
 #include "engine/Engine.hpp"
 
 namespace engine {
@@ -148,7 +149,7 @@ GameObject& Prefab::Build(Engine& engine, Scene& scene, GameObject* parent, cons
                           const std::string& file, std::optional<Vec3> position) {
     Fixups fixups;
     // Wake nothing until the whole tree exists and its references are set.
-    engine.wakeSuspended_++;
+    engine.lifecycle().wakeSuspended++;
     GameObject* root = nullptr;
     try {
         BuildNode(engine, scene, parent, node, file, fixups, &root,
@@ -156,12 +157,12 @@ GameObject& Prefab::Build(Engine& engine, Scene& scene, GameObject* parent, cons
         TreeResolver resolver(engine, scene, root);
         for (auto& f : fixups) f(resolver);
     } catch (...) {
-        engine.wakeSuspended_--;
-        if (root) engine.DestroyNow(*root);
+        engine.lifecycle().wakeSuspended--;
+        if (root) engine.lifecycle().DestroyNow(*root);
         throw;
     }
-    engine.wakeSuspended_--;
-    if (engine.wakeSuspended_ == 0 && root->activeInHierarchy()) {
+    engine.lifecycle().wakeSuspended--;
+    if (engine.lifecycle().wakeSuspended == 0 && root->activeInHierarchy()) {
         std::vector<Component*> all;
         std::function<void(GameObject&)> walk = [&](GameObject& g) {
             if (!g.activeInHierarchy()) return;
@@ -170,7 +171,7 @@ GameObject& Prefab::Build(Engine& engine, Scene& scene, GameObject* parent, cons
         };
         walk(*root);
         Handle<GameObject> alive(root);
-        for (Component* c : all) engine.Wake(*c);
+        for (Component* c : all) engine.lifecycle().Wake(*c);
         (void)alive;
     }
     return *root;
@@ -179,7 +180,7 @@ GameObject& Prefab::Build(Engine& engine, Scene& scene, GameObject* parent, cons
 void Prefab::BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& nodes,
                         const std::string& file) {
     Fixups fixups;
-    engine.wakeSuspended_++;
+    engine.lifecycle().wakeSuspended++;
     std::vector<GameObject*> roots;
     std::vector<size_t> firstFixup;  // per root: its references look in its own tree first
     try {
@@ -200,12 +201,12 @@ void Prefab::BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& n
             for (size_t i = firstFixup[r]; i < firstFixup[r + 1]; ++i) fixups[i](resolver);
         }
     } catch (...) {
-        engine.wakeSuspended_--;
-        for (auto* r : roots) engine.DestroyNow(*r);
+        engine.lifecycle().wakeSuspended--;
+        for (auto* r : roots) engine.lifecycle().DestroyNow(*r);
         throw;
     }
-    engine.wakeSuspended_--;
-    if (engine.wakeSuspended_ == 0)
+    engine.lifecycle().wakeSuspended--;
+    if (engine.lifecycle().wakeSuspended == 0)
         for (auto* r : roots) {
             std::vector<Component*> all;
             std::function<void(GameObject&)> walk = [&](GameObject& g) {
@@ -214,7 +215,7 @@ void Prefab::BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& n
                 for (auto& ch : g.children()) walk(*ch);
             };
             walk(*r);
-            for (Component* c : all) engine.Wake(*c);
+            for (Component* c : all) engine.lifecycle().Wake(*c);
         }
 }
 

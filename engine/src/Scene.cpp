@@ -1,5 +1,6 @@
 #include "engine/Scene.hpp"
 
+#include "Lifecycle.hpp"
 #include "engine/Engine.hpp"
 
 namespace engine {
@@ -56,7 +57,7 @@ Scene& SceneManager::CreateScene(const std::string& name) {
     if (active_) {
         std::vector<GameObject*> roots;
         for (auto& r : active_->roots_) roots.push_back(r.get());
-        for (auto* r : roots) engine_.DestroyNow(*r);
+        for (auto* r : roots) engine_.lifecycle().DestroyNow(*r);
     }
     active_ = std::make_unique<Scene>();
     active_->name_ = name;
@@ -86,17 +87,17 @@ bool SceneManager::Prepare(AsyncOperation& op) {
 void SceneManager::Activate(AsyncOperation& op) {
     auto scene = std::make_unique<Scene>();
     scene->name_ = op.scene_;
-    engine_.wakeSuspended_++;
+    engine_.lifecycle().wakeSuspended++;
     try {
         op.build_(*scene);
     } catch (const std::exception& e) {
         op.error_ = e.what();
     }
-    engine_.wakeSuspended_--;
+    engine_.lifecycle().wakeSuspended--;
     if (!op.error_.empty()) {
         std::vector<GameObject*> roots;
         for (auto& r : scene->roots_) roots.push_back(r.get());
-        for (auto* r : roots) engine_.DestroyNow(*r);
+        for (auto* r : roots) engine_.lifecycle().DestroyNow(*r);
         Debug::LogError("Scene \"" + op.scene_ + "\" failed to load: " + op.error_);
         op.done_ = true;
         loadFailed.Raise(op.scene_, op.error_);
@@ -108,7 +109,7 @@ void SceneManager::Activate(AsyncOperation& op) {
     if (active_) {
         std::vector<GameObject*> roots;
         for (auto& r : active_->roots_) roots.push_back(r.get());
-        for (auto* r : roots) engine_.DestroyNow(*r);
+        for (auto* r : roots) engine_.lifecycle().DestroyNow(*r);
     }
     active_ = std::move(scene);
     active_->loaded_ = true;

@@ -102,11 +102,11 @@ void Collider2D::Serialize(Archive& a) {
 }
 
 void Collider2D::OnEnable() {
-    engine().GetService<Physics2DService>().Add(*this);
+    engine().Module<Physics2DService>().Add(*this);
 }
 
 void Collider2D::OnDisable() {
-    engine().GetService<Physics2DService>().Remove(*this);
+    engine().Module<Physics2DService>().Remove(*this);
 }
 
 Vec2 Collider2D::WorldCenter() const {

@@ -19,12 +19,11 @@ std::vector<T*> AllOf(engine::Engine& e) {
 }  // namespace
 
 void WorldTapRouter::Start() {
-    engine::Handle<WorldTapRouter> self(this);
-    // The hook outlives this router when the scene changes; the handle makes it a no-op then.
-    engine().GetService<engine::EventSystem>().worldTap = [self](engine::Vec2 screen) {
-        WorldTapRouter* router = self.Get();
-        return router && router->TapScreen(screen);
-    };
+    // Bound to this router: skipped once it is destroyed with its scene.
+    engine().GetService<engine::EventSystem>().worldTap.Connect(
+        *this, [this](engine::WorldTap& tap) {
+            if (!tap.taken) tap.taken = TapScreen(tap.screen);
+        });
 }
 
 Building* WorldTapRouter::BuildingAt(engine::Engine& e, engine::Vec3 world) {

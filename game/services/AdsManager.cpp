@@ -150,11 +150,10 @@ void AdsManager::Rewarded(const std::string& placement, SuccesCallback succes,
     }
     engine::Debug::Log("AD READY SHOW");
     // The reward may arrive after this facade is gone (the game is shutting down).
-    std::weak_ptr<engine::LifeToken> life = Life();
+    engine::Handle<AdsManager> life(this);
     service->ShowRewarded(
         [this, life, succes = std::move(succes), onResult = std::move(onResult)](bool success) {
-            const auto alive = life.lock();
-            if (success && alive && alive->alive) {
+            if (success && life) {
                 engine::Debug::Log("GET REWARD AD, Ads Manager");
                 if (succes) succes();
                 Saves& saves = Saves::Get();

@@ -210,6 +210,24 @@ TEST_F(CoreTest, HandlesTestFalseAfterDestroy) {
     EXPECT_EQ(hp.Get(), nullptr);
 }
 
+// A new object may take both the memory and the liveness slot of a dead one; a handle to the
+// dead one must not wake up pointing at the newcomer.
+TEST_F(CoreTest, AHandleStaysFalseWhenANewObjectReusesTheSlot) {
+    auto* old = engine.CreateObject("Old").AddComponent<Probe>();
+    const uint32_t slot = old->LifeSlot();
+    Handle<Probe> stale(old);
+    engine.Destroy(&old->gameObject());
+    engine.Frame(1.0f / 60);
+    ASSERT_FALSE(stale);
+    // Slots are reused newest first: the new object's component takes the old component's.
+    auto* reused = engine.CreateObject("New").AddComponent<Probe>();
+    ASSERT_EQ(reused->LifeSlot(), slot);
+    EXPECT_FALSE(stale);
+    EXPECT_EQ(stale.Get(), nullptr);
+    EXPECT_TRUE(Handle<Probe>(reused));
+    EXPECT_FALSE(stale == Handle<Probe>(reused));
+}
+
 TEST_F(CoreTest, QuitReachesEveryObjectBeforeDestroyHooks) {
     engine.CreateObject("A").AddComponent<Probe>();
     engine.CreateObject("B").AddComponent<Probe>();

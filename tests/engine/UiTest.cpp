@@ -381,12 +381,12 @@ TEST_F(UiTest, TapCatcherClosesFirstAndPassesTheTapToTheWorld) {
         panelOpen = false;
     });
     auto buySub = buy->onClick.Subscribe([&] { order.push_back("buy"); });
-    es.worldTap = [&](Vec2 p) {
+    auto worldSub = es.worldTap.Subscribe([&](WorldTap& tap) {
         order.push_back("world");
-        const bool building = p.y < 800;
+        const bool building = tap.screen.y < 800;
         if (building) panelOpen = true;  // the building opens its panel
-        return building;
-    };
+        tap.taken = building;
+    });
 
     EXPECT_FALSE(es.PointerDown({540, 400})) << "the catcher does not consume the press";
     es.PointerUp({540, 400});

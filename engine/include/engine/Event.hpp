@@ -67,7 +67,7 @@ class Event {
 
     // Bound to the owner's life: skipped and dropped once the owner is destroyed.
     void Connect(const Object& owner, Handler handler) {
-        core_->Add(std::move(handler), owner.Life());
+        core_->Add(std::move(handler), Handle<const Object>(&owner));
     }
 
     void Raise(Args... args) {
@@ -76,7 +76,7 @@ class Event {
         const size_t count = keep->slots.size();
         for (size_t i = 0; i < count; ++i) {
             if (!keep->slots[i].handler) continue;
-            if (keep->slots[i].owner && !keep->slots[i].owner->alive) {
+            if (keep->slots[i].OwnerGone()) {
                 keep->slots[i].handler = nullptr;
                 keep->dirty = true;
                 continue;
@@ -96,7 +96,7 @@ class Event {
     size_t Count() const {
         size_t n = 0;
         for (auto& s : core_->slots)
-            if (s.handler && (!s.owner || s.owner->alive)) ++n;
+            if (s.handler && !s.OwnerGone()) ++n;
         return n;
     }
 
@@ -104,16 +104,19 @@ class Event {
     struct Slot {
         uint64_t id;
         Handler handler;
-        std::shared_ptr<LifeToken> owner;
+        Handle<const Object> owner;
+        bool bound;  // to an owner, which `owner` tests for
+        bool OwnerGone() const { return bound && !owner; }
     };
     struct Core : detail::EventCoreBase {
         std::vector<Slot> slots;
         uint64_t nextId = 1;
         int depth = 0;
         bool dirty = false;
-        uint64_t Add(Handler h, std::shared_ptr<LifeToken> owner) {
+        uint64_t Add(Handler h, Handle<const Object> owner) {
             const uint64_t id = nextId++;
-            slots.push_back({id, std::move(h), std::move(owner)});
+            const bool bound = bool(owner);
+            slots.push_back({id, std::move(h), owner, bound});
             return id;
         }
         void Remove(uint64_t id) override {
@@ -126,8 +129,7 @@ class Event {
             if (depth == 0 && dirty) Compact();
         }
         void Compact() {
-            std::erase_if(slots,
-                          [](const Slot& s) { return !s.handler || (s.owner && !s.owner->alive); });
+            std::erase_if(slots, [](const Slot& s) { return !s.handler || s.OwnerGone(); });
             dirty = false;
         }
     };

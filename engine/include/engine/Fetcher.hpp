@@ -30,7 +30,8 @@ class OfflineFetcher : public Fetcher {
     }
 };
 
-// Per engine, through engine.Global<Web>(): offline until a platform or a test sets a fetcher.
+// Per engine, through engine.LazyInstance<Web>(): offline until a platform or a test sets a
+// fetcher.
 class Web {
   public:
     Fetcher& fetcher() { return *fetcher_; }

@@ -3,39 +3,28 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
+#include <type_traits>
 
 namespace engine {
 
-// Shared with code that outlives a frame (callbacks from other threads); cleared when the object
-// is destroyed.
-struct LifeToken {
-    bool alive = true;
-};
+class Object;
+template <class T>
+class Handle;
 
-// Which objects are alive: one slot per live object holding a generation that moves on when the
-// object dies, so a handle is a pointer, a slot and the generation it saw. The slots are dense:
-// checking the handles of a crowd touches a few cache lines, not one block per object. Shared by
-// every engine of the process; taking and giving back slots is locked, reading is not.
+// Which objects are alive, for handles: a slot per live object whose generation moves on when
+// the object dies. Shared by every engine of the process; reading is lock-free.
 class Lives {
-  public:
-    static constexpr uint32_t kMaxSlots = 1u << 26;
-    static constexpr uint32_t kBlockSize = 1u << 14;  // slots readied together
+    friend class Object;
+    template <class T>
+    friend class Handle;
 
     static uint32_t Acquire();
-    // Also kills the slot's shared token, when one was made.
-    static void Release(uint32_t slot, bool hasToken);
-    // One flat table, reserved whole at the first object and filled as slots come into use, so a
-    // handle check is two loads: every frame makes thousands of them.
+    static void Release(uint32_t slot);
     static uint32_t Generation(uint32_t slot) {
         return table_[slot].load(std::memory_order_relaxed);
     }
-    // The shared token of a live slot, made on first use.
-    static std::shared_ptr<LifeToken> Token(uint32_t slot);
-
-  private:
-    // Set once, under the registry's lock, before the first object exists.
+    // Set once, under a lock, before the first object exists.
     static inline std::atomic<uint32_t>* table_ = nullptr;
 };
 
@@ -47,13 +36,10 @@ class Object {
     Object& operator=(const Object&) = delete;
     virtual ~Object();
 
-    // For callbacks that may outlive the object; a handle is the cheaper check.
-    std::shared_ptr<LifeToken> Life() const;
+    // Reused by a later object once this one is gone; a handle tells the two apart.
     uint32_t LifeSlot() const { return lifeSlot_; }
 
-    // Scene objects and components come from a pool of their own: a crowd's objects sit
-    // together on a few huge pages instead of spread over the heap, which is what keeps the
-    // cost per fighter flat as a battle grows (the frame touches every one of them).
+    // Scene objects and components come from a pool of their own (see ObjectPool.cpp).
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, std::align_val_t align) {
         return ::operator new(size, align);
@@ -65,10 +51,11 @@ class Object {
 
   private:
     uint32_t lifeSlot_;
-    mutable bool hasToken_ = false;
 };
 
-// A weak reference that tests false once its object is destroyed; never dangles.
+// A weak reference that tests false once its object is destroyed, also when a new object has
+// taken the old one's memory or slot since; never dangles. Safe to test on any thread, while
+// dereferencing belongs to the thread that runs the object's engine.
 template <class T>
 class Handle {
   public:

@@ -7,7 +7,7 @@ namespace engine {
 
 // The raw finger (or mouse) state for gameplay code, fed by the frontend or the driver.
 // "Down" and "up" hold for the frame in which they happened.
-class Input : public Service {
+class Input : public FrameModule {
   public:
     explicit Input(Engine&) {}
     void PointerDown(Vec2 screen);

@@ -14,8 +14,8 @@ namespace engine {
 // Key → text in the current language, from a CSV table (UTF-8, optional BOM, quoting with "" as
 // the escaped quote; commas and line breaks allowed inside quotes). The first row is
 // "key,<language>,<language>..."; every later row has the same number of fields. Blank lines are
-// skipped. One per engine: engine.GetService<Localization>().
-class Localization : public Service {
+// skipped. One per engine: engine.Module<Localization>().
+class Localization : public FrameModule {
   public:
     explicit Localization(Engine& engine);
 

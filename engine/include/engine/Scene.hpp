@@ -25,6 +25,7 @@ class Scene {
   private:
     friend class Engine;
     friend class GameObject;
+    friend class Lifecycle;
     friend class SceneManager;
     std::string name_;
     bool loaded_ = false;

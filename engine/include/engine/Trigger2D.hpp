@@ -58,7 +58,7 @@ class Collider2D : public Component {
 };
 
 // Overlap tests of every trigger against every other enabled collider, once per fixed step.
-class Physics2DService : public Service {
+class Physics2DService : public FrameModule {
   public:
     explicit Physics2DService(Engine& engine) : engine_(engine) {}
     void OnFixedStep() override;

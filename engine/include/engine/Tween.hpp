@@ -256,7 +256,7 @@ class TweenHandle {
 // Runs every tween in the frame's tween phase. Tweens on one property are not merged: all run, in
 // creation order, so the newest writes last. A tween created before the phase advances in it; one
 // created during it (say by a completion callback) first advances in the next frame's.
-class TweenService : public Service {
+class TweenService : public FrameModule {
   public:
     explicit TweenService(Engine& engine) : engine_(engine) {}
     ~TweenService() override;
@@ -279,7 +279,7 @@ class TweenService : public Service {
     // Running top-level tweens and sequences.
     size_t ActiveCount() const;
 
-    void OnLateUpdate() override;
+    void OnTweens() override;
 
   private:
     template <class T>
@@ -294,19 +294,50 @@ class TweenService : public Service {
 };
 
 // Shorthands over the target's engine (the current engine when the target is null).
-Tween& DOScale(GameObject& object, Vec3 to, float duration);
-Tween& DOPunchScale(GameObject& object, Vec3 punch, float duration, int vibrato = 10,
-                    float elasticity = 1);
-Tween& DOMove(GameObject& object, Vec3 to, float duration);  // world position
-Tween& DOLocalMove(GameObject& object, Vec3 to, float duration);
-Tween& DORotateZ(GameObject& object, float degrees, float duration);  // world z rotation
-Tween& DOFloat(std::function<float()> get, std::function<void(float)> set, float to, float duration,
-               Object* target);
-Tween& DOColor(std::function<Color()> get, std::function<void(Color)> set, Color to, float duration,
-               Object* target);
+Tween& TweenScale(GameObject& object, Vec3 to, float duration);
+Tween& TweenPunchScale(GameObject& object, Vec3 punch, float duration, int vibrato = 10,
+                       float elasticity = 1);
+Tween& TweenPosition(GameObject& object, Vec3 to, float duration);  // world position
+Tween& TweenLocalPosition(GameObject& object, Vec3 to, float duration);
+Tween& TweenRotationZ(GameObject& object, float degrees, float duration);  // world z rotation
+Tween& TweenFloat(std::function<float()> get, std::function<void(float)> set, float to,
+                  float duration, Object* target);
+Tween& TweenColor(std::function<Color()> get, std::function<void(Color)> set, Color to,
+                  float duration, Object* target);
 // For interface elements: bind the element's anchored position getter and setter.
-Tween& DOAnchoredPosition(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to,
-                          float duration, Object* target);
+Tween& TweenAnchoredPosition(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to,
+                             float duration, Object* target);
 Sequence& CreateSequence(Object* target = nullptr);
+
+// old-names: begin (removed by engine-rename.sh once the layers above use the new ones)
+inline Tween& DOScale(GameObject& object, Vec3 to, float duration) {
+    return TweenScale(object, to, duration);
+}
+inline Tween& DOPunchScale(GameObject& object, Vec3 punch, float duration, int vibrato = 10,
+                           float elasticity = 1) {
+    return TweenPunchScale(object, punch, duration, vibrato, elasticity);
+}
+inline Tween& DOMove(GameObject& object, Vec3 to, float duration) {
+    return TweenPosition(object, to, duration);
+}
+inline Tween& DOLocalMove(GameObject& object, Vec3 to, float duration) {
+    return TweenLocalPosition(object, to, duration);
+}
+inline Tween& DORotateZ(GameObject& object, float degrees, float duration) {
+    return TweenRotationZ(object, degrees, duration);
+}
+inline Tween& DOFloat(std::function<float()> get, std::function<void(float)> set, float to,
+                      float duration, Object* target) {
+    return TweenFloat(std::move(get), std::move(set), to, duration, target);
+}
+inline Tween& DOColor(std::function<Color()> get, std::function<void(Color)> set, Color to,
+                      float duration, Object* target) {
+    return TweenColor(std::move(get), std::move(set), to, duration, target);
+}
+inline Tween& DOAnchoredPosition(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to,
+                                 float duration, Object* target) {
+    return TweenAnchoredPosition(std::move(get), std::move(set), to, duration, target);
+}
+// old-names: end
 
 }  // namespace engine

@@ -30,7 +30,7 @@ void AudioSource::Serialize(Archive& a) {
 }
 
 void AudioSource::Awake() {
-    engine().GetService<AudioService>().Add(*this);
+    engine().Module<AudioService>().Add(*this);
 }
 
 void AudioSource::OnEnable() {
@@ -42,7 +42,7 @@ void AudioSource::OnDisable() {
 }
 
 void AudioSource::OnDestroy() {
-    engine().GetService<AudioService>().Remove(*this);
+    engine().Module<AudioService>().Remove(*this);
 }
 
 void AudioSource::Play() {
@@ -51,7 +51,7 @@ void AudioSource::Play() {
         Debug::LogWarning("Can not play a disabled audio source ('" + gameObject().name() + "')");
         return;
     }
-    length_ = engine().GetService<AudioService>().ClipLength(clip);
+    length_ = engine().Module<AudioService>().ClipLength(clip);
     playing_ = true;
     time_ = 0;
     playFrame_ = engine().time.frameCount;

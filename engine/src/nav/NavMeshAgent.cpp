@@ -124,7 +124,7 @@ void NavMeshAgent::Serialize(Archive& a) {
 }
 
 void NavMeshAgent::OnEnable() {
-    service_ = &engine().GetService<NavigationService>();
+    service_ = &engine().Module<NavigationService>();
     service_->Add(*this);
     writtenValid_ = false;
 }

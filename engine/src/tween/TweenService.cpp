@@ -15,7 +15,7 @@ Sequence& TweenService::CreateSequence(Object* target) {
     return Adopt(std::make_shared<Sequence>(target));
 }
 
-void TweenService::OnLateUpdate() {
+void TweenService::OnTweens() {
     const double scaled = engine_.time.deltaTime;
     const double unscaled = engine_.time.unscaledDeltaTime;
     // Tweens added during the pass wait for the next frame.
@@ -67,54 +67,55 @@ Engine& EngineOf(Object* target) {
 }
 
 TweenService& Tweens(Object* target) {
-    return EngineOf(target).GetService<TweenService>();
+    return EngineOf(target).Module<TweenService>();
 }
 
 }  // namespace
 
-Tween& DOScale(GameObject& object, Vec3 to, float duration) {
+Tween& TweenScale(GameObject& object, Vec3 to, float duration) {
     Transform* t = &object.transform;
     return Tweens(&object).To<Vec3>([t] { return t->localScale; },
                                     [t](Vec3 v) { t->localScale = v; }, to, duration, &object);
 }
 
-Tween& DOPunchScale(GameObject& object, Vec3 punch, float duration, int vibrato, float elasticity) {
+Tween& TweenPunchScale(GameObject& object, Vec3 punch, float duration, int vibrato,
+                       float elasticity) {
     Transform* t = &object.transform;
     return Tweens(&object).Punch([t] { return t->localScale; }, [t](Vec3 v) { t->localScale = v; },
                                  punch, duration, vibrato, elasticity, &object);
 }
 
-Tween& DOMove(GameObject& object, Vec3 to, float duration) {
+Tween& TweenPosition(GameObject& object, Vec3 to, float duration) {
     Transform* t = &object.transform;
     return Tweens(&object).To<Vec3>([t] { return t->Position(); },
                                     [t](Vec3 v) { t->SetPosition(v); }, to, duration, &object);
 }
 
-Tween& DOLocalMove(GameObject& object, Vec3 to, float duration) {
+Tween& TweenLocalPosition(GameObject& object, Vec3 to, float duration) {
     Transform* t = &object.transform;
     return Tweens(&object).To<Vec3>([t] { return t->localPosition; },
                                     [t](Vec3 v) { t->localPosition = v; }, to, duration, &object);
 }
 
-Tween& DORotateZ(GameObject& object, float degrees, float duration) {
+Tween& TweenRotationZ(GameObject& object, float degrees, float duration) {
     Transform* t = &object.transform;
     return Tweens(&object).To<float>([t] { return t->RotationZ(); },
                                      [t](float v) { t->SetRotationZ(v); }, degrees, duration,
                                      &object);
 }
 
-Tween& DOFloat(std::function<float()> get, std::function<void(float)> set, float to, float duration,
-               Object* target) {
+Tween& TweenFloat(std::function<float()> get, std::function<void(float)> set, float to,
+                  float duration, Object* target) {
     return Tweens(target).To<float>(std::move(get), std::move(set), to, duration, target);
 }
 
-Tween& DOColor(std::function<Color()> get, std::function<void(Color)> set, Color to, float duration,
-               Object* target) {
+Tween& TweenColor(std::function<Color()> get, std::function<void(Color)> set, Color to,
+                  float duration, Object* target) {
     return Tweens(target).To<Color>(std::move(get), std::move(set), to, duration, target);
 }
 
-Tween& DOAnchoredPosition(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to,
-                          float duration, Object* target) {
+Tween& TweenAnchoredPosition(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to,
+                             float duration, Object* target) {
     return Tweens(target).To<Vec2>(std::move(get), std::move(set), to, duration, target);
 }
 

@@ -44,11 +44,11 @@ float Canvas::ScaleFactor() const {
             if (auto* c = p->GetComponent<Canvas>(); c && c->isRootCanvas())
                 return c->ScaleFactor();
     }
-    return RootScaleFactor(engine().GetService<EventSystem>().screenSize());
+    return RootScaleFactor(engine().Module<EventSystem>().screenSize());
 }
 
 Vec2 Canvas::CanvasSize() const {
-    const Vec2 screen = engine().GetService<EventSystem>().screenSize();
+    const Vec2 screen = engine().Module<EventSystem>().screenSize();
     const float s = isRootCanvas() ? RootScaleFactor(screen) : ScaleFactor();
     return {screen.x / s, screen.y / s};
 }
@@ -56,7 +56,7 @@ Vec2 Canvas::CanvasSize() const {
 // The layout pass runs this every frame for every root canvas; mostly nothing moved.
 void Canvas::ApplyScreen() const {
     if (!isRootCanvas()) return;
-    const Vec2 screen = engine().GetService<EventSystem>().screenSize();
+    const Vec2 screen = engine().Module<EventSystem>().screenSize();
     const float s = RootScaleFactor(screen);
     Transform& t = gameObject().transform;
     t.localScale = {s, s, 1};

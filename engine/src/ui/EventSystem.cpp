@@ -472,7 +472,10 @@ bool EventSystem::PointerDown(Vec2 screen) {
     // A catcher has closed its panels by now; the world's own tap comes after, in this step.
     const bool through = CarriesCatcher(hit) || CarriesCatcher(pressed);
     pressConsumed_ = hit && !through;
-    if (!pressConsumed_ && worldTap) worldTap(screen);
+    if (!pressConsumed_) {
+        WorldTap tap{screen};
+        worldTap.Raise(tap);
+    }
     return pressConsumed_;
 }
 
@@ -599,7 +602,7 @@ void EventSystem::Submit() {
     if (InputField* f = focusedInputField()) f->Submit();
 }
 
-void EventSystem::OnLateUpdate() {
+void EventSystem::OnLayout() {
     RebuildLayout();
 }
 

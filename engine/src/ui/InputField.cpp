@@ -55,7 +55,7 @@ void InputField::UpdateLabel() {
 
 void InputField::ActivateInputField() {
     if (focused_ || !IsInteractable()) return;
-    EventSystem& es = engine().GetService<EventSystem>();
+    EventSystem& es = engine().Module<EventSystem>();
     if (InputField* other = es.focusedInputField(); other && other != this)
         other->DeactivateInputField();
     focused_ = true;
@@ -65,7 +65,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
     if (!focused_) return;
     focused_ = false;
-    EventSystem& es = engine().GetService<EventSystem>();
+    EventSystem& es = engine().Module<EventSystem>();
     if (es.focused_.Get() == this) es.focused_.Reset();
     const std::string copy = text_;
     onEndEdit.Raise(copy);

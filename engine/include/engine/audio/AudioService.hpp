@@ -20,7 +20,7 @@ struct AudioListener {
 
 // Per engine: the mixer, clip lengths, the listener, and every source that has woken. Advances
 // playing sources once a frame, after scripts' Update and the routines.
-class AudioService : public Service {
+class AudioService : public FrameModule {
   public:
     explicit AudioService(Engine& engine);
 

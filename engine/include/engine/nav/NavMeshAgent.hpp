@@ -17,7 +17,7 @@ class NavMeshAgent;
 // the world after the set of areas changed; a rebuild gives a new world, and agents move over to
 // it by themselves. Agents are stepped after scripts' Update and routines (OnUpdate), and their
 // objects' x and y follow them (z is drawing depth and is kept).
-class NavigationService : public Service {
+class NavigationService : public FrameModule {
   public:
     explicit NavigationService(Engine& engine) : engine_(engine) {}
     ~NavigationService() override;

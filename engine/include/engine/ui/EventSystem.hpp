@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/Event.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/PointerEvent.hpp"
 
@@ -25,7 +26,13 @@ struct DrawItem {
     int sortingOrder = 0;
 };
 
-// The interface's input and layout, one per engine (`engine.GetService<EventSystem>()`).
+// A press that no widget consumed, in screen pixels.
+struct WorldTap {
+    Vec2 screen;
+    bool taken = false;
+};
+
+// The interface's input and layout, one per engine (`engine.Module<EventSystem>()`).
 //
 // Touch semantics with one pointer: it exists only while pressed. A press enters the objects
 // under it and goes down to the first handler up from the topmost catcher; a release sends up to
@@ -42,7 +49,7 @@ struct DrawItem {
 //
 // The pointer calls must come between frames (or from inside one, for tests); the blocking
 // helpers TapObject, Drag and the like run frames of their own only where they say so.
-class EventSystem : public Service {
+class EventSystem : public FrameModule {
   public:
     explicit EventSystem(Engine& engine);
 
@@ -52,9 +59,9 @@ class EventSystem : public Service {
     void SetScreenSize(Vec2 size);
     float pixelDragThreshold = 10;
 
-    // Called with the screen point of a press that reached the world; answers whether something
-    // in the world took it. May be empty.
-    std::function<bool(Vec2 screen)> worldTap;
+    // Raised with each press that reached the world. A handler that takes the press sets
+    // `taken`; handlers after it see that and leave the press alone.
+    Event<WorldTap&> worldTap;
 
     // Raw pointer input in screen pixels. Each answers whether the interface consumed the
     // pointer (a press that went to the world, or through a TapCatcher, is not consumed).
@@ -98,7 +105,7 @@ class EventSystem : public Service {
     // sync. Runs after the scripts' late update each frame and before every routing step.
     void RebuildLayout();
 
-    void OnLateUpdate() override;
+    void OnLayout() override;
     void OnEndOfFrame() override;
 
     using RoleCache = std::vector<std::pair<const std::type_info*, uint8_t>>;
