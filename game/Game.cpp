@@ -21,10 +21,10 @@ std::string SystemLanguageName(const std::string& code) {
 void ConfigureEngine(engine::Engine& e) {
     RegisterAllComponents(e.registry);
     // Frame-loop modules in a fixed order: input and layout, animation, tweens, sound.
-    e.GetService<engine::EventSystem>();
-    e.GetService<engine::AnimationService>().RegisterBehaviour<AnimationState>("AnimationState");
-    e.GetService<engine::TweenService>();
-    e.GetService<engine::AudioService>();
+    e.Module<engine::EventSystem>();
+    e.Module<engine::AnimationService>().RegisterBehaviour<AnimationState>("AnimationState");
+    e.Module<engine::TweenService>();
+    e.Module<engine::AudioService>();
 }
 
 Game::Game(GameOptions options) {

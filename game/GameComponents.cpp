@@ -4,6 +4,7 @@
 #include "buildings/BuildingComponents.hpp"
 #include "commander/Commander.hpp"
 #include "commander/CommanderComponents.hpp"
+#include "engine/Engine.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "engine/anim/AnimationService.hpp"
 #include "engine/audio/Audio.hpp"

@@ -259,7 +259,7 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     });
     SetCommand("mixer", [&e](const Args&) {
         Json params = Json::object();
-        for (const auto& [name, db] : e.GetService<engine::AudioService>().mixer().Parameters())
+        for (const auto& [name, db] : e.Module<engine::AudioService>().mixer().Parameters())
             params[name] = engine::ShortestDouble(db);
         return Json{{"ok", true}, {"mixer", params}};
     });
@@ -275,7 +275,7 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     SetCommand("tap", [this, &e, screenPointOf](const Args& a) {
         engine::GameObject* g = a.rest.empty() ? nullptr : e.Find(a.rest);
         if (!g) return Error("no object at \"" + a.rest + "\"");
-        auto& ui = e.GetService<engine::EventSystem>();
+        auto& ui = e.Module<engine::EventSystem>();
         if (auto screen = screenPointOf(*g)) {
             ui.Tap(*screen);
             return Ok();
@@ -287,7 +287,7 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     SetCommand("press", [&e, screenPointOf](const Args& a) {
         engine::GameObject* g = a.rest.empty() ? nullptr : e.Find(a.rest);
         if (!g) return Error("no object at \"" + a.rest + "\"");
-        auto& ui = e.GetService<engine::EventSystem>();
+        auto& ui = e.Module<engine::EventSystem>();
         if (auto screen = screenPointOf(*g)) {
             ui.PointerDown(*screen);
             return Ok();
@@ -296,7 +296,7 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
         return Ok();
     });
     SetCommand("release", [&e](const Args&) {
-        e.GetService<engine::EventSystem>().Release();
+        e.Module<engine::EventSystem>().Release();
         return Ok();
     });
     SetCommand("drag", [&e](const Args& a) {
@@ -310,8 +310,8 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
             v[i] = *n;
         }
         if (v[4] < 0 || v[4] > 60) return Error("a drag lasts 0 to 60 seconds");
-        e.GetService<engine::EventSystem>().Drag({float(v[0]), float(v[1])},
-                                                 {float(v[2]), float(v[3])}, float(v[4]));
+        e.Module<engine::EventSystem>().Drag({float(v[0]), float(v[1])}, {float(v[2]), float(v[3])},
+                                             float(v[4]));
         return Ok();
     });
     SetCommand("quit", [this, &e](const Args&) {

@@ -31,7 +31,7 @@ constexpr double kLevelTimeLimit = 3600;
 // every level was won.
 int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
     engine::Engine& e = game.engine();
-    auto& autoplay = e.GetService<AutoplayService>();
+    auto& autoplay = e.Module<AutoplayService>();
     autoplay.enabled = true;
     int played = 0;
     double levelStart = e.time.time;
@@ -74,7 +74,7 @@ HeadlessSession::HeadlessSession(const Options& options)
     driver.SetCommand("autoplay", [&e](const Driver::Args& a) {
         if (a.words.size() != 1 || (a.words[0] != "on" && a.words[0] != "off"))
             return Driver::Error("autoplay on|off");
-        e.GetService<AutoplayService>().enabled = a.words[0] == "on";
+        e.Module<AutoplayService>().enabled = a.words[0] == "on";
         return Driver::Ok();
     });
 }

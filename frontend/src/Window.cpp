@@ -119,7 +119,7 @@ struct Window::Impl {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         const float scale = float(h) / e.application.screenHeight;
-        for (const auto& item : e.GetService<engine::EventSystem>().DrawList()) {
+        for (const auto& item : e.Module<engine::EventSystem>().DrawList()) {
             const SDL_FRect box = ToWindow(item.rect, e.application);
             if (item.clipped) {
                 const SDL_FRect c = ToWindow(item.clip, e.application);
@@ -197,8 +197,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
 
 int Window::Run(engine::Engine& e) {
     engine::Engine::Scope scope(e);
-    auto& ui = e.GetService<engine::EventSystem>();
-    auto& input = e.GetService<engine::Input>();
+    auto& ui = e.Module<engine::EventSystem>();
+    auto& input = e.Module<engine::Input>();
     int w = 0, h = 0;
     // Mouse in window pixels to game screen pixels (origin bottom left).
     auto toScreen = [&](int x, int y) {

@@ -4,6 +4,7 @@
 #include "battle/Enemie.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "battle/UnitAnimator.hpp"
+#include "engine/Engine.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"
 #include "foundation/Currency.hpp"

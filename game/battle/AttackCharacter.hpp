@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/FighterAttack.hpp"
+#include "engine/Event.hpp"
 
 namespace game {
 

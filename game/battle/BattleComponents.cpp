@@ -23,6 +23,7 @@
 #include "battle/UnitAnimator.hpp"
 #include "battle/WalkableArea.hpp"
 #include "engine/CameraRig.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Particles.hpp"
 #include "engine/Trigger2D.hpp"
 #include "engine/Tween.hpp"
@@ -74,13 +75,13 @@ void RegisterBattleComponents(engine::ComponentRegistry& r) {
 }
 
 void PrepareBattleEngine(engine::Engine& engine) {
-    auto& anim = engine.GetService<engine::AnimationService>();
+    auto& anim = engine.Module<engine::AnimationService>();
     if (!anim.HasBehaviour("AnimationState"))
         anim.RegisterBehaviour<AnimationState>("AnimationState");
-    engine.GetService<engine::TweenService>();
-    engine.GetService<engine::AudioService>();
-    engine.GetService<engine::NavigationService>();
-    engine.GetService<engine::Physics2DService>();
+    engine.Module<engine::TweenService>();
+    engine.Module<engine::AudioService>();
+    engine.Module<engine::NavigationService>();
+    engine.Module<engine::Physics2DService>();
 }
 
 }  // namespace game

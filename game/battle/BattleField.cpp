@@ -9,6 +9,7 @@
 #include "battle/EnemyCastle.hpp"
 #include "battle/HealthCanvas.hpp"
 #include "battle/WalkableArea.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/BattleManager.hpp"

@@ -1,5 +1,6 @@
 #include "battle/DamageText.hpp"
 
+#include "engine/Engine.hpp"
 #include "foundation/FormatDigits.hpp"
 
 namespace game {
@@ -19,9 +20,9 @@ void DamageText::OnEnable() {
     engine::Text* label = _count.Get();
     if (_isCrit) {
         if (label)
-            engine::DOColor([label] { return label->color; },
-                            [label](engine::Color c) { label->color = c; }, {1, 0, 0, 1}, 0.4f,
-                            label);
+            engine::TweenColor([label] { return label->color; },
+                               [label](engine::Color c) { label->color = c; }, {1, 0, 0, 1}, 0.4f,
+                               label);
         if (_critIcon) _critIcon->SetActive(true);
     } else {
         if (_critIcon) _critIcon->SetActive(false);
@@ -29,8 +30,8 @@ void DamageText::OnEnable() {
     }
     gameObject().transform.localScale = {0, 0, 0};
     engine::Sequence& grow = engine::CreateSequence(&gameObject());
-    grow.Append(engine::DOScale(gameObject(), {1, 1, 1}, 0.2f));
-    grow.Append(engine::DOPunchScale(gameObject(), {0.3f, 0.3f, 0.3f}, 0.15f, 10, 1));
+    grow.Append(engine::TweenScale(gameObject(), {1, 1, 1}, 0.2f));
+    grow.Append(engine::TweenPunchScale(gameObject(), {0.3f, 0.3f, 0.3f}, 0.15f, 10, 1));
     if (label) label->text = "+" + FormatDigits::Format(_value);
     _speed = engine().random.Range(0.02f, 0.08f);
     _active = true;
@@ -43,10 +44,10 @@ void DamageText::Update() {
 }
 
 void DamageText::Disable() {
-    engine::DOScale(gameObject(), {0, 0, 0}, 0.2f).OnComplete([this] {
+    engine::TweenScale(gameObject(), {0, 0, 0}, 0.2f).OnComplete([this] {
         _active = false;
         gameObject().SetActive(false);
-        engine().GetService<engine::TweenService>().KillTweensOf(gameObject());
+        engine().Module<engine::TweenService>().KillTweensOf(gameObject());
     });
 }
 

@@ -1,12 +1,13 @@
 #include "battle/DamageTextPool.hpp"
 
 #include "battle/DamageText.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 
 namespace game {
 
 DamageTextPool* DamageTextPool::Get() {
-    return engine::Engine::Current().Slot<DamageTextPool>().Get();
+    return engine::Engine::Current().InstanceSlot<DamageTextPool>().Get();
 }
 
 void DamageTextPool::Serialize(engine::Archive& a) {

@@ -1,9 +1,10 @@
 #include "battle/EnemyArray.hpp"
+#include "engine/Engine.hpp"
 
 namespace game {
 
 EnemyArray& EnemyArray::Get() {
-    return engine::Engine::Current().Global<EnemyArray>();
+    return engine::Engine::Current().LazyInstance<EnemyArray>();
 }
 
 int EnemyArray::FirstFree() const {

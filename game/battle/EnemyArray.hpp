@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 
 namespace game {
 

@@ -6,6 +6,7 @@
 #include "battle/Enemie.hpp"
 #include "battle/HealthCanvas.hpp"
 #include "buildings/DelayPanel.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "foundation/BattleManager.hpp"
 #include "foundation/CameraManager.hpp"
@@ -136,7 +137,7 @@ void EnemyCastle::TakeDamage(double damage) {
     engine::GameObject* body = _model            ? _model.Get()
                                : _castleAnimator ? &_castleAnimator->gameObject()
                                                  : &gameObject();
-    _hitTweener = engine::DOPunchScale(*body, {0.05f, 0.05f, 0.05f}, 0.2f, 10, 1);
+    _hitTweener = engine::TweenPunchScale(*body, {0.05f, 0.05f, 0.05f}, 0.2f, 10, 1);
     _currentHealth -= damage;
     TakenDamage.Raise(_currentHealth);
     if (_currentHealth <= 0) Death();

@@ -3,6 +3,7 @@
 #include "battle/Enemie.hpp"
 #include "battle/EnemyArray.hpp"
 #include "buildings/DelayPanel.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "foundation/BattleManager.hpp"
 

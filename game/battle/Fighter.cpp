@@ -39,7 +39,7 @@ void Fighter<Side>::TakeDamage(double damage) {
     if (_isDeath) return;
     _hitTweener.Kill(true);
     engine::GameObject& model = _model ? *_model : gameObject();
-    _hitTweener = engine::DOPunchScale(model, {0.1f, 0.1f, 0.1f}, 0.2f, 10, 1);
+    _hitTweener = engine::TweenPunchScale(model, {0.1f, 0.1f, 0.1f}, 0.2f, 10, 1);
     _currentHealth -= damage;
     TakenDamage.Raise(_currentHealth);
     if (_currentHealth <= 0) Death();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "battle/FighterSide.hpp"
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "battle/FighterSide.hpp"
 #include "battle/IMovement.hpp"
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 
 namespace game {

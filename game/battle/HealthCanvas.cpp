@@ -2,6 +2,7 @@
 
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
+#include "engine/Event.hpp"
 #include "foundation/PulseUI.hpp"
 
 namespace game {

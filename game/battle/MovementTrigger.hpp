@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 #include "engine/Trigger2D.hpp"
 
 namespace game {

@@ -8,6 +8,7 @@
 #include "battle/Enemie.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "battle/ProjectileEnemie.hpp"
+#include "engine/Engine.hpp"
 #include "foundation/AudioManager.hpp"
 
 namespace game {

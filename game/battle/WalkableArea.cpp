@@ -1,5 +1,6 @@
 #include "battle/WalkableArea.hpp"
 
+#include "engine/Engine.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "foundation/TiledShape.hpp"
 
@@ -23,14 +24,14 @@ std::vector<engine::Vec2> WalkableArea::WorldOutline() const {
 }
 
 void WalkableArea::OnEnable() {
-    auto& nav = engine().GetService<engine::NavigationService>();
+    auto& nav = engine().Module<engine::NavigationService>();
     if (_agentRadius > 0) nav.SetAgentRadius(_agentRadius);
     auto outline = WorldOutline();
     if (outline.size() >= 3) _areaId = nav.AddArea(std::move(outline), _isObstacle);
 }
 
 void WalkableArea::OnDisable() {
-    if (_areaId) engine().GetService<engine::NavigationService>().RemoveArea(_areaId);
+    if (_areaId) engine().Module<engine::NavigationService>().RemoveArea(_areaId);
     _areaId = 0;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 
 namespace game {
 

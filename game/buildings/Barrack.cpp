@@ -1,6 +1,7 @@
 #include "buildings/Barrack.hpp"
 
 #include "battle/Character.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"

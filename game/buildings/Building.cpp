@@ -6,6 +6,7 @@
 #include "buildings/BuildingAnimator.hpp"
 #include "buildings/DelayPanel.hpp"
 #include "commander/Commander.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Particles.hpp"
 #include "engine/Tween.hpp"
 #include "equipment/AbilitieManager.hpp"
@@ -236,8 +237,8 @@ void Building::RemoveSave() {
 
 void Building::OnTap() {
     if (_isOpen && _visual) {
-        engine().GetService<engine::TweenService>().KillTweensOf(*_visual);
-        engine::DOPunchScale(*_visual, {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
+        engine().Module<engine::TweenService>().KillTweensOf(*_visual);
+        engine::TweenPunchScale(*_visual, {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
     }
     if (auto* audio = AudioManager::Get()) audio->PlayOpenBarrack();
     if (auto* ui = UIManager::Get()) ui->SetIsOpen(true);

@@ -2,6 +2,7 @@
 
 #include "buildings/Building.hpp"
 #include "buildings/PoopupBarrack.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Tween.hpp"
 #include "foundation/Currency.hpp"
 
@@ -31,8 +32,8 @@ void BuildingCell::CheckUpgrade() {
 }
 
 void BuildingCell::Press() {
-    engine().GetService<engine::TweenService>().KillTweensOf(gameObject());
-    engine::DOPunchScale(gameObject(), {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
+    engine().Module<engine::TweenService>().KillTweensOf(gameObject());
+    engine::TweenPunchScale(gameObject(), {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
     if (_site) _site->OnTap();
 }
 

@@ -8,6 +8,7 @@
 #include "buildings/Tower.hpp"
 #include "buildings/TowerCell.hpp"
 #include "buildings/WorldTapRouter.hpp"
+#include "engine/Engine.hpp"
 
 namespace game {
 

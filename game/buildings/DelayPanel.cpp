@@ -1,4 +1,5 @@
 #include "buildings/DelayPanel.hpp"
+#include "engine/Engine.hpp"
 
 namespace game {
 

@@ -3,6 +3,7 @@
 #include "battle/DamageTextPool.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/Projectile.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/Tween.hpp"
 #include "equipment/AbilitieManager.hpp"
@@ -67,7 +68,7 @@ void Tower::CreateProjectile() {
     }
     shot->transform.localRotationZ = 0;
     shot->transform.localScale = {0, 0, 0};
-    engine::DOScale(*shot, engine::Vec3::One(), 0.2f);
+    engine::TweenScale(*shot, engine::Vec3::One(), 0.2f);
     float d = _damage;
     if (CheckCritDamage()) {
         const AbilitieManager* abilities = AbilitieManager::Get();

@@ -20,10 +20,9 @@ std::vector<T*> AllOf(engine::Engine& e) {
 
 void WorldTapRouter::Start() {
     // Bound to this router: skipped once it is destroyed with its scene.
-    engine().GetService<engine::EventSystem>().worldTap.Connect(
-        *this, [this](engine::WorldTap& tap) {
-            if (!tap.taken) tap.taken = TapScreen(tap.screen);
-        });
+    engine().Module<engine::EventSystem>().worldTap.Connect(*this, [this](engine::WorldTap& tap) {
+        if (!tap.taken) tap.taken = TapScreen(tap.screen);
+    });
 }
 
 Building* WorldTapRouter::BuildingAt(engine::Engine& e, engine::Vec3 world) {

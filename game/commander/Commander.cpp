@@ -1,6 +1,7 @@
 #include "commander/Commander.hpp"
 
 #include "commander/CommanderMovement.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Particles.hpp"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commander/BuildingTarget.hpp"
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 
 namespace game {
 

@@ -1,4 +1,5 @@
 #include "commander/CommanderAnimator.hpp"
+#include "engine/Debug.hpp"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/SkeletonAnimation.hpp"
 #include "engine/anim/Skin.hpp"

@@ -6,6 +6,7 @@
 #include "commander/CommanderDrawPath.hpp"
 #include "commander/CommanderMovement.hpp"
 #include "commander/EmojiPanel.hpp"
+#include "engine/Engine.hpp"
 
 namespace game {
 

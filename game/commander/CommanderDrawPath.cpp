@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "commander/CommanderMovement.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 
 namespace game {

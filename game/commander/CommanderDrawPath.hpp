@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "battle/IMovement.hpp"
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 
 namespace game {

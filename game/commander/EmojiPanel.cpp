@@ -1,5 +1,6 @@
 #include "commander/EmojiPanel.hpp"
 
+#include "engine/Engine.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "engine/ui/Image.hpp"
 #include "foundation/AnimationWindow.hpp"

@@ -5,7 +5,7 @@
 namespace game {
 
 AbilitieManager* AbilitieManager::Get() {
-    return engine::Engine::Current().Slot<AbilitieManager>().Get();
+    return engine::Engine::Current().InstanceSlot<AbilitieManager>().Get();
 }
 
 void AbilitieManager::Awake() {

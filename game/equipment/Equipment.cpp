@@ -212,7 +212,7 @@ const EquipmentCatalogue& EquipmentCatalogue::Load(engine::Engine& engine) {
     struct Kept {
         std::unique_ptr<EquipmentCatalogue> catalogue;
     };
-    Kept& kept = engine.Global<Kept>();
+    Kept& kept = engine.LazyInstance<Kept>();
     if (!kept.catalogue) {
         const std::string file = std::string(kPath) + ".json";
         kept.catalogue =

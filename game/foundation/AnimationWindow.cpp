@@ -1,4 +1,5 @@
 #include "foundation/AnimationWindow.hpp"
+#include "engine/Engine.hpp"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/Component.hpp"
 #include "engine/Curve.hpp"
-#include "engine/Engine.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 
 namespace game {

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "engine/Engine.hpp"
 #include "foundation/Saves.hpp"
 
 namespace game {
 
 AudioManager* AudioManager::Get() {
-    return engine::Engine::Current().Slot<AudioManager>().Get();
+    return engine::Engine::Current().InstanceSlot<AudioManager>().Get();
 }
 
 void AudioManager::Serialize(engine::Archive& a) {

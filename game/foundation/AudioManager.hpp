@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 #include "engine/audio/AudioSource.hpp"
 
 namespace game {

@@ -3,13 +3,14 @@
 #include "battle/DamageTextPool.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "buildings/Barrack.hpp"
+#include "engine/Engine.hpp"
 #include "foundation/Saves.hpp"
 #include "services/AnalyticsManager.hpp"
 
 namespace game {
 
 BattleManager* BattleManager::Get() {
-    return engine::Engine::Current().Slot<BattleManager>().Get();
+    return engine::Engine::Current().InstanceSlot<BattleManager>().Get();
 }
 
 void BattleManager::Serialize(engine::Archive& a) {

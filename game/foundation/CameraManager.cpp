@@ -5,7 +5,7 @@
 namespace game {
 
 CameraManager* CameraManager::Get() {
-    return engine::Engine::Current().Slot<CameraManager>().Get();
+    return engine::Engine::Current().InstanceSlot<CameraManager>().Get();
 }
 
 void CameraManager::Serialize(engine::Archive& a) {
@@ -30,7 +30,7 @@ void CameraManager::Update() {
 }
 
 void CameraManager::Move() {
-    auto& input = engine().GetService<engine::Input>();
+    auto& input = engine().Module<engine::Input>();
     engine::Camera* cam = _camera.Get();
     if (!cam) return;
     engine::GameObject* rig = Rig();
@@ -93,7 +93,7 @@ engine::Routine CameraManager::MoveToPoint(engine::Vec3 position, bool up, Compl
 }
 
 CameraShake* CameraShake::Get() {
-    return engine::Engine::Current().Slot<CameraShake>().Get();
+    return engine::Engine::Current().InstanceSlot<CameraShake>().Get();
 }
 
 void CameraShake::Shake(float strenghtMin, float strenghtMax) {

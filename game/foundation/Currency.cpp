@@ -94,7 +94,7 @@ void Currency::UpdateView() {
 }
 
 GoldCurrency* GoldCurrency::Instance() {
-    return engine::Engine::Current().Slot<GoldCurrency>().Get();
+    return engine::Engine::Current().InstanceSlot<GoldCurrency>().Get();
 }
 void GoldCurrency::Awake() {
     engine::TakeSlotIfEmpty(this);
@@ -105,7 +105,7 @@ void GoldCurrency::SaveValue() {
 }
 
 GemCurrency* GemCurrency::Instance() {
-    return engine::Engine::Current().Slot<GemCurrency>().Get();
+    return engine::Engine::Current().InstanceSlot<GemCurrency>().Get();
 }
 void GemCurrency::Awake() {
     engine::TakeSlotIfEmpty(this);

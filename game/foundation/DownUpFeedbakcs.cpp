@@ -27,7 +27,7 @@ void DownUpFeedbakcs::FinishRunning() {
 void DownUpFeedbakcs::ScaleTo(engine::TweenHandle& slot, engine::Vec3 to) {
     if (!_isTry) return;
     FinishRunning();
-    slot = engine::DOScale(Target(), to, _duration);
+    slot = engine::TweenScale(Target(), to, _duration);
 }
 
 void DownUpFeedbakcs::DownFeedbacks() {

@@ -38,7 +38,7 @@ void GameInit::Init() {
 
 void GameInit::SetAudio() {
     // A volume of 0 maps to the mixer's floor, not to log10(0).
-    auto& mixer = engine().GetService<engine::AudioService>().mixer();
+    auto& mixer = engine().Module<engine::AudioService>().mixer();
     mixer.SetFloat("MusicParam", engine::VolumeToDecibels(_musicValue));
     const float effects = engine::VolumeToDecibels(_sfxValue);
     mixer.SetFloat("UIParam", effects);
@@ -81,7 +81,7 @@ std::string GameInit::Caption(const std::string& loading, const std::string& dot
 }
 
 engine::Routine GameInit::UpdateLoadDescription() {
-    const std::string loading = engine().GetService<engine::Localization>().Get("loading");
+    const std::string loading = engine().Module<engine::Localization>().Get("loading");
     for (;;) {
         std::string dots;
         if (_description) _description->text = Caption(loading, dots);

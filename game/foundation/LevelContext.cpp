@@ -62,7 +62,7 @@ LevelContext& LevelContext::Resolve(engine::Scene& scene, const std::string& fil
     }
     engine::Engine& e = engine::Engine::Current();
     for (auto* load : ContentLoads()) load(e);
-    auto& loaded = e.Global<LoadedLevels>().contexts;
+    auto& loaded = e.LazyInstance<LoadedLevels>().contexts;
     std::erase_if(loaded, [](const engine::Handle<LevelContext>& h) { return !h; });
     loaded.emplace_back(context);
     return *context;
@@ -70,7 +70,7 @@ LevelContext& LevelContext::Resolve(engine::Scene& scene, const std::string& fil
 
 LevelContext* LevelContext::Of(const engine::Component& c) {
     const engine::Scene* scene = c.gameObject().scene();
-    for (const auto& h : c.engine().Global<LoadedLevels>().contexts)
+    for (const auto& h : c.engine().LazyInstance<LoadedLevels>().contexts)
         if (h && h->scene_ == scene) return h.Get();
     return nullptr;
 }
@@ -78,7 +78,7 @@ LevelContext* LevelContext::Of(const engine::Component& c) {
 LevelContext* LevelContext::Active() {
     engine::Engine& e = engine::Engine::Current();
     const engine::Scene* scene = e.scenes.activeScene();
-    for (const auto& h : e.Global<LoadedLevels>().contexts)
+    for (const auto& h : e.LazyInstance<LoadedLevels>().contexts)
         if (h && h->scene_ == scene) return h.Get();
     return nullptr;
 }

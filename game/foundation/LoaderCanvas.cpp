@@ -1,9 +1,10 @@
 #include "foundation/LoaderCanvas.hpp"
+#include "engine/Engine.hpp"
 
 namespace game {
 
 LoaderCanvas* LoaderCanvas::Get() {
-    return engine::Engine::Current().Slot<LoaderCanvas>().Get();
+    return engine::Engine::Current().InstanceSlot<LoaderCanvas>().Get();
 }
 
 void LoaderCanvas::Awake() {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/AnimatorHooks.hpp"
 

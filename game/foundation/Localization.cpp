@@ -20,7 +20,7 @@ void Localization::TranslateProject() {
 }
 
 void Localization::SetNewLanguage(const std::string& language) {
-    auto& table = engine::Engine::Current().GetService<engine::Localization>();
+    auto& table = engine::Engine::Current().Module<engine::Localization>();
     try {
         table.LoadTable("Localization");
     } catch (const std::exception& e) {

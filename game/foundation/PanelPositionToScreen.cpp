@@ -1,5 +1,6 @@
 #include "foundation/PanelPositionToScreen.hpp"
 
+#include "engine/Engine.hpp"
 #include "foundation/CameraManager.hpp"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/Camera.hpp"
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 #include "engine/ui/RawImage.hpp"
 
 namespace game {

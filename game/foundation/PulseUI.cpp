@@ -20,12 +20,13 @@ void PulseUI::OnEnable() {
 void PulseUI::Pulse() {
     _revertPulseTween.Complete();
     _pulseTween.Complete();
-    _pulseTween =
-        engine::DOScale(Element(), _pulseScale, _timePulse).OnComplete([this] { RevertPulse(); });
+    _pulseTween = engine::TweenScale(Element(), _pulseScale, _timePulse).OnComplete([this] {
+        RevertPulse();
+    });
 }
 
 void PulseUI::RevertPulse() {
-    _revertPulseTween = engine::DOScale(Element(), _initScale, _timePulse).OnComplete([this] {
+    _revertPulseTween = engine::TweenScale(Element(), _initScale, _timePulse).OnComplete([this] {
         _revertPulseTween.Reset();
     });
 }

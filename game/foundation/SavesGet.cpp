@@ -13,7 +13,7 @@ struct SavesHolder {
 
 Saves& Saves::Get() {
     engine::Engine& e = engine::Engine::Current();
-    auto& holder = e.Global<SavesHolder>();
+    auto& holder = e.LazyInstance<SavesHolder>();
     if (!holder.saves) holder.saves = std::make_unique<Saves>(e.prefs());
     return *holder.saves;
 }

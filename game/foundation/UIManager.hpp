@@ -25,7 +25,7 @@ class UIManager : public engine::Component {
 };
 
 inline UIManager* UIManager::Get() {
-    return engine::Engine::Current().Slot<UIManager>().Get();
+    return engine::Engine::Current().InstanceSlot<UIManager>().Get();
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/Engine.hpp"
 #include "foundation/Saves.hpp"
 #include "kit/ads/AdsService.hpp"
 #include "services/AnalyticsManager.hpp"
@@ -23,7 +24,7 @@ std::string FloatText(float value) {
 
 AdsManager* AdsManager::Get() {
     engine::Engine* e = engine::Engine::TryCurrent();
-    return e ? e->Slot<AdsManager>().Get() : nullptr;
+    return e ? e->InstanceSlot<AdsManager>().Get() : nullptr;
 }
 
 void AdsManager::Awake() {

@@ -1,5 +1,6 @@
 #include "services/AnalyticsManager.hpp"
 
+#include "engine/Engine.hpp"
 #include "engine/JsonText.hpp"
 #include "kit/analytics/AnalyticsService.hpp"
 
@@ -7,7 +8,7 @@ namespace game {
 
 AnalyticsManager* AnalyticsManager::Get() {
     engine::Engine* e = engine::Engine::TryCurrent();
-    return e ? e->Slot<AnalyticsManager>().Get() : nullptr;
+    return e ? e->InstanceSlot<AnalyticsManager>().Get() : nullptr;
 }
 
 void AnalyticsManager::Awake() {

@@ -9,7 +9,7 @@ namespace game {
 
 TimeModule* TimeModule::Get() {
     engine::Engine* e = engine::Engine::TryCurrent();
-    return e ? e->Slot<TimeModule>().Get() : nullptr;
+    return e ? e->InstanceSlot<TimeModule>().Get() : nullptr;
 }
 
 void TimeModule::Awake() {
@@ -73,7 +73,7 @@ std::string TimeModule::FormatTime(long time) {
     const long seconds = rest % 60;
     engine::Engine* e = engine::Engine::TryCurrent();
     auto word = [e](const char* key) {
-        return e ? e->GetService<engine::Localization>().Get(key) : std::string(key);
+        return e ? e->Module<engine::Localization>().Get(key) : std::string(key);
     };
     std::string out;
     auto part = [&](long value, const char* key) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/Engine.hpp"
 #include "foundation/Saves.hpp"
 #include "services/TimeModule.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/Clock.hpp"
-#include "engine/Engine.hpp"
+#include "engine/Component.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace game {

@@ -180,7 +180,7 @@ MorvaskSettings MorvaskSettings::FromJson(const engine::Json& json,
 }
 
 std::shared_ptr<const MorvaskSettings> MorvaskSettings::Load(engine::Engine& engine) {
-    SettingsCache& cache = engine.Global<SettingsCache>();
+    SettingsCache& cache = engine.LazyInstance<SettingsCache>();
     if (cache.loaded) return cache.settings;
     cache.loaded = true;
     const std::optional<std::string> text = engine.resources.LoadText(kFile);

@@ -12,7 +12,7 @@ template <class T>
 void RegisterInstance(T& self) {
     self.gameObject().SetParent(nullptr);
     self.engine().DontDestroyOnLoad(self.gameObject());
-    self.engine().template Slot<T>() = engine::Handle<T>(&self);
+    self.engine().template InstanceSlot<T>() = engine::Handle<T>(&self);
 }
 
 // The current engine's registered T. When none is registered, the first T in the loaded scenes
@@ -22,7 +22,7 @@ template <class T, class OnRegistered>
 T* RegisteredInstance(OnRegistered&& onRegistered) {
     engine::Engine* e = engine::Engine::TryCurrent();
     if (!e) return nullptr;
-    auto& slot = e->Slot<T>();
+    auto& slot = e->InstanceSlot<T>();
     if (slot) return slot.Get();
     std::vector<T*> found;
     for (engine::Scene* s : e->scenes.loadedScenes())
@@ -42,7 +42,7 @@ T* RegisteredInstance(OnRegistered&& onRegistered) {
 // object and answers false.
 template <class T>
 bool ClaimInstance(T& self) {
-    auto& slot = self.engine().template Slot<T>();
+    auto& slot = self.engine().template InstanceSlot<T>();
     if (!slot) {
         RegisterInstance(self);
         return true;

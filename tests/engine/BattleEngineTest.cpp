@@ -21,7 +21,7 @@ class BattleEngineTest : public ::testing::Test {
         scope.reset();
         engine.reset();  // clears the current engine on its way out
     }
-    NavigationService& Nav() { return engine->GetService<NavigationService>(); }
+    NavigationService& Nav() { return engine->Module<NavigationService>(); }
     NavMeshAgent* Agent(Vec3 at, float speed = 3) {
         auto& go = engine->CreateObject("Agent");
         go.transform.localPosition = at;

@@ -684,10 +684,10 @@ TEST(SingleInstanceTest, FirstTakesTheSlotAndALaterOneOnlyOnceTheHolderIsGone) {
     auto* second = e.CreateObject("B").AddComponent<Single>();
     EXPECT_TRUE(first->tookSlot);
     EXPECT_FALSE(second->tookSlot);
-    EXPECT_EQ(e.Slot<Single>().Get(), first);
+    EXPECT_EQ(e.InstanceSlot<Single>().Get(), first);
     e.Destroy(&a);
     e.Frame(1.0f / 60);
-    EXPECT_FALSE(e.Slot<Single>()) << "a destroyed holder leaves the slot empty";
+    EXPECT_FALSE(e.InstanceSlot<Single>()) << "a destroyed holder leaves the slot empty";
     auto* third = e.CreateObject("C").AddComponent<Single>();
     EXPECT_TRUE(third->tookSlot);
 }

@@ -22,7 +22,7 @@ class LocalizationTest : public ::testing::Test {
                 if (t == LogType::Warning) warnings.push_back(m);
             });
     }
-    Localization& loc() { return engine.GetService<Localization>(); }
+    Localization& loc() { return engine.Module<Localization>(); }
 
     Engine engine;
     Engine::Scope scope{engine};
@@ -57,7 +57,7 @@ TEST_F(LocalizationTest, QuotedFieldsAndLineEndings) {
         Engine e;
         Engine::Scope s(e);
         e.log.echoToStderr = false;
-        auto& l = e.GetService<Localization>();
+        auto& l = e.Module<Localization>();
         l.LoadTableText(c.csv, "Localization.csv");
         ASSERT_TRUE(l.SetLanguage(c.language)) << c.csv;
         EXPECT_EQ(l.Get(c.key), c.text) << c.csv;
@@ -213,7 +213,7 @@ TEST(LocalizationContent, ShippedTableLoadsByResourceName) {
     int warnings = 0;
     Subscription sub = e.log.logMessageReceived.Subscribe(
         [&](const std::string&, const std::string&, LogType t) { warnings += t != LogType::Log; });
-    auto& loc = e.GetService<Localization>();
+    auto& loc = e.Module<Localization>();
     loc.LoadTable("Localization");
     EXPECT_EQ(loc.Languages(), (std::vector<std::string>{"English", "Russian"}));
     EXPECT_EQ(loc.Get("loading"), "Loading");
@@ -224,7 +224,7 @@ TEST(LocalizationContent, ShippedTableLoadsByResourceName) {
     EXPECT_EQ(warnings, 0);
 
     Engine other(config);
-    auto& otherLoc = other.GetService<Localization>();
+    auto& otherLoc = other.Module<Localization>();
     otherLoc.LoadTable("Localization");
     EXPECT_EQ(otherLoc.Get("loading"), "Loading") << "each engine has its own language";
 

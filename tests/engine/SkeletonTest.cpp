@@ -398,7 +398,7 @@ class SkeletonAnimationTest : public ::testing::Test {
         std::filesystem::create_directories((dir / rel).parent_path());
         std::ofstream(dir / rel) << text;
         engine.resources.ClearCache();
-        engine.GetService<AnimationService>().ClearCache();
+        engine.Module<AnimationService>().ClearCache();
     }
     std::filesystem::path dir;
     Engine engine;

@@ -32,13 +32,13 @@ class TweenTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) engine.Frame(kDt);
     }
     Tween& Float(float& x, float to, float duration, Object* target = nullptr) {
-        return DOFloat([&x] { return x; }, [&x](float v) { x = v; }, to, duration, target)
+        return TweenFloat([&x] { return x; }, [&x](float v) { x = v; }, to, duration, target)
             .SetEase(Ease::Linear);
     }
 
     Engine engine;
     Engine::Scope scope{engine};
-    TweenService& tweens = engine.GetService<TweenService>();
+    TweenService& tweens = engine.Module<TweenService>();
 };
 
 // ---- punch --------------------------------------------------------------------------------------
@@ -87,7 +87,7 @@ TEST_F(TweenTest, PunchScaleReachesEachSegmentEndAndStopsExactlyAtStart) {
     for (float elasticity : {1.0f, 0.0f}) {
         SCOPED_TRACE(testing::Message() << "elasticity " << elasticity);
         auto& go = engine.CreateObject("Box");
-        DOPunchScale(go, {0.1f, 0.1f, 0.1f}, 0.5f, 10, elasticity);
+        TweenPunchScale(go, {0.1f, 0.1f, 0.1f}, 0.5f, 10, elasticity);
         go.transform.localScale = {2, 2, 2};  // read when the punch first plays
         // Segment ends at 2, 6, 12, 20 and 30 frames of 1/60 s.
         const std::vector<std::pair<int, float>> marks = {
@@ -141,7 +141,7 @@ TEST(EaseTest, FormulasAndExactEnds) {
 
 TEST_F(TweenTest, ValueFollowsStartPlusDeltaTimesEase) {
     float a = 0, b = 0, c = 0;
-    DOFloat([&] { return a; }, [&](float v) { a = v; }, 10, 1, nullptr);  // default ease
+    TweenFloat([&] { return a; }, [&](float v) { a = v; }, 10, 1, nullptr);  // default ease
     Float(b, 10, 1).SetEase(Ease::InOutSine);
     Float(c, 10, 1).SetEase(AnimationCurve::EaseInOut(0, 0, 1, 1));
     Frames(15);
@@ -156,7 +156,7 @@ TEST_F(TweenTest, ValueFollowsStartPlusDeltaTimesEase) {
 
 TEST_F(TweenTest, StartValueIsReadWhenTheTweenFirstPlays) {
     auto& go = engine.CreateObject("Mover");
-    DOLocalMove(go, {10, 0, 0}, 1).SetEase(Ease::Linear).SetDelay(0.5f);
+    TweenLocalPosition(go, {10, 0, 0}, 1).SetEase(Ease::Linear).SetDelay(0.5f);
     Frames(15);
     EXPECT_EQ(go.transform.localPosition.x, 0) << "waiting out its delay";
     go.transform.localPosition.x = 4;
@@ -166,7 +166,7 @@ TEST_F(TweenTest, StartValueIsReadWhenTheTweenFirstPlays) {
     EXPECT_EQ(go.transform.localPosition.x, 10);
 
     go.transform.localScale = Vec3::One();
-    DOScale(go, {3, 3, 3}, 1);
+    TweenScale(go, {3, 3, 3}, 1);
     go.transform.localScale = {2, 2, 2};  // after creation, before the first play
     Frames(30);
     EXPECT_NEAR(go.transform.localScale.x, 2 + 0.75f, 1e-4f);
@@ -178,12 +178,13 @@ TEST_F(TweenTest, EachKindDrivesItsProperty) {
     auto& child = engine.CreateObject("Child", &parent);
     Color colour{1, 1, 1, 1};
     Vec2 anchored{0, 0};
-    DOMove(child, {20, 4, 0}, 0.5f).SetEase(Ease::Linear);
-    DORotateZ(child, 90, 0.5f).SetEase(Ease::Linear);
-    DOColor([&] { return colour; }, [&](Color c) { colour = c; }, Color{1, 0, 0, 1}, 0.5f, &child)
+    TweenPosition(child, {20, 4, 0}, 0.5f).SetEase(Ease::Linear);
+    TweenRotationZ(child, 90, 0.5f).SetEase(Ease::Linear);
+    TweenColor([&] { return colour; }, [&](Color c) { colour = c; }, Color{1, 0, 0, 1}, 0.5f,
+               &child)
         .SetEase(Ease::Linear);
-    DOAnchoredPosition([&] { return anchored; }, [&](Vec2 v) { anchored = v; }, Vec2{-8, 6}, 0.5f,
-                       &child)
+    TweenAnchoredPosition([&] { return anchored; }, [&](Vec2 v) { anchored = v; }, Vec2{-8, 6},
+                          0.5f, &child)
         .SetEase(Ease::Linear);
     Frames(15);
     EXPECT_NEAR(child.transform.Position().x, 15, 1e-4f);
@@ -342,12 +343,13 @@ TEST_F(TweenTest, KillTweensOfTargetTakesOnlyThatObjectsTweens) {
     auto* holder = a.AddComponent<Holder>();
     int done = 0;
     auto count = [&] { ++done; };
-    DOScale(a, {2, 2, 2}, 1).OnComplete(count);
-    DOLocalMove(a, {5, 0, 0}, 1).OnComplete(count);
+    TweenScale(a, {2, 2, 2}, 1).OnComplete(count);
+    TweenLocalPosition(a, {5, 0, 0}, 1).OnComplete(count);
     Float(holder->value, 7, 1, holder).OnComplete(count);  // bound to a component of A
     float seqValue = 0;
-    TweenHandle seq = CreateSequence().Append(Float(seqValue, 1, 1)).Append(DORotateZ(a, 30, 1));
-    TweenHandle other = DOScale(b, {3, 3, 3}, 1);
+    TweenHandle seq =
+        CreateSequence().Append(Float(seqValue, 1, 1)).Append(TweenRotationZ(a, 30, 1));
+    TweenHandle other = TweenScale(b, {3, 3, 3}, 1);
     Frames(30);
     EXPECT_TRUE(tweens.IsTweening(a));
     EXPECT_EQ(tweens.KillTweensOf(a, true), 4);
@@ -371,19 +373,19 @@ TEST_F(TweenTest, KillTweensOfTargetTakesOnlyThatObjectsTweens) {
 TEST_F(TweenTest, TwoTweensOnOnePropertyBothRun) {
     float x = 0;
     int writesA = 0, writesB = 0, doneA = 0, doneB = 0;
-    DOFloat([&] { return x; },
-            [&](float v) {
-                x = v;
-                ++writesA;
-            },
-            10, 0.5f, nullptr)
+    TweenFloat([&] { return x; },
+               [&](float v) {
+                   x = v;
+                   ++writesA;
+               },
+               10, 0.5f, nullptr)
         .OnComplete([&] { ++doneA; });
-    DOFloat([&] { return x; },
-            [&](float v) {
-                x = v;
-                ++writesB;
-            },
-            -10, 1, nullptr)
+    TweenFloat([&] { return x; },
+               [&](float v) {
+                   x = v;
+                   ++writesB;
+               },
+               -10, 1, nullptr)
         .OnComplete([&] { ++doneB; });
     Frames(20);
     EXPECT_EQ(writesA, 20);
@@ -406,17 +408,18 @@ TEST_F(TweenTest, TweenDiesSilentlyWithItsTarget) {
     auto* holder = go.AddComponent<Holder>();
     auto& survivor = engine.CreateObject("Survivor");
     int callbacks = 0;
-    TweenHandle scale = DOScale(go, {2, 2, 2}, 1).OnComplete([&] { ++callbacks; });
+    TweenHandle scale = TweenScale(go, {2, 2, 2}, 1).OnComplete([&] { ++callbacks; });
     // The setter writes into the component: touching it after its death is a use after free.
-    TweenHandle value = DOFloat([holder] { return holder->value; },
-                                [holder](float v) { holder->value = v; }, 9, 1, holder)
+    TweenHandle value = TweenFloat([holder] { return holder->value; },
+                                   [holder](float v) { holder->value = v; }, 9, 1, holder)
                             .OnComplete([&] { ++callbacks; });
     TweenHandle seq = CreateSequence()
-                          .Append(DOMove(go, {3, 0, 0}, 0.5f))
+                          .Append(TweenPosition(go, {3, 0, 0}, 0.5f))
                           .AppendCallback([&] { ++callbacks; })
                           .OnComplete([&] { ++callbacks; });
-    TweenHandle delayed = DOScale(go, {5, 5, 5}, 0.2f).SetDelay(2).OnComplete([&] { ++callbacks; });
-    TweenHandle other = DOScale(survivor, {2, 2, 2}, 1);
+    TweenHandle delayed =
+        TweenScale(go, {5, 5, 5}, 0.2f).SetDelay(2).OnComplete([&] { ++callbacks; });
+    TweenHandle other = TweenScale(survivor, {2, 2, 2}, 1);
     Frames(10);
     engine.Destroy(&go);
     Frames(1);
@@ -440,7 +443,7 @@ TEST_F(TweenTest, DestroyHookMayFinishItsTweens) {
     int done = 0;
     holder->onDestroy = [&](Holder& h) { tweens.KillTweensOf(h.gameObject(), true); };
     Float(shown, 1, 1, holder).OnComplete([&] { ++done; });
-    DOScale(go, {0, 0, 0}, 1);
+    TweenScale(go, {0, 0, 0}, 1);
     Frames(10);
     engine.Destroy(&go);
     Frames(2);
@@ -474,9 +477,10 @@ TEST_F(TweenTest, SequencePlaysItemsOnOneTimeline) {
     float alpha = 0;
     int punchDone = 0, callbackFrame = -1, doneFrame = -1, done = 0;
     Sequence& seq = CreateSequence();
-    seq.Append(DOScale(go, Vec3::One(), 0.2f))
+    seq.Append(TweenScale(go, Vec3::One(), 0.2f))
         .Join(Float(alpha, 1, 0.1f))
-        .Append(DOPunchScale(go, {0.3f, 0.3f, 0.3f}, 0.15f, 10, 1).OnComplete([&] { ++punchDone; }))
+        .Append(
+            TweenPunchScale(go, {0.3f, 0.3f, 0.3f}, 0.15f, 10, 1).OnComplete([&] { ++punchDone; }))
         .AppendInterval(0.1f)
         .AppendCallback([&] { callbackFrame = int(engine.time.frameCount); })
         .OnComplete([&] {
@@ -542,8 +546,8 @@ TEST_F(TweenTest, CompletionCallbacksChainTweens) {
     auto& go = engine.CreateObject("Icon");
     TweenHandle swell, settle;
     int settled = 0;
-    swell = DOScale(go, {1.2f, 1.2f, 1.2f}, 0.1f).OnComplete([&] {
-        settle = DOScale(go, Vec3::One(), 0.1f).OnComplete([&] { ++settled; });
+    swell = TweenScale(go, {1.2f, 1.2f, 1.2f}, 0.1f).OnComplete([&] {
+        settle = TweenScale(go, Vec3::One(), 0.1f).OnComplete([&] { ++settled; });
     });
     Frames(2);
     swell.Complete();

@@ -41,7 +41,7 @@ class FingerProbe : public Component {
 
   protected:
     void Update() override {
-        auto& es = engine().GetService<EventSystem>();
+        auto& es = engine().Module<EventSystem>();
         std::string s;
         if (es.GetPointerDown()) s += "down ";
         if (es.GetPointer()) s += "held@" + std::to_string(int(es.pointerPosition().y)) + " ";
@@ -94,7 +94,7 @@ class UiTest : public ::testing::Test {
 
     Engine engine;
     Engine::Scope scope{engine};
-    EventSystem& es = engine.GetService<EventSystem>();
+    EventSystem& es = engine.Module<EventSystem>();
     std::vector<std::string> log;
 };
 

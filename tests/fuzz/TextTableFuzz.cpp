@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path dir = fuzz::FreshFolder("text_table");
     fuzz::QuietEngine quiet(dir);
     engine::Engine& engine = quiet.engine;
-    auto& table = engine.GetService<engine::Localization>();
+    auto& table = engine.Module<engine::Localization>();
     table.LoadTableText("key,English,Russian\nprobe,Probe,Проба\n", "good.csv");
 
     const std::string_view csv(reinterpret_cast<const char*>(data), size);

@@ -1,5 +1,6 @@
 #include "GameFixture.hpp"
 #include "battle/BattleComponents.hpp"
+#include "engine/Event.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "equipment/AbilitieManager.hpp"

@@ -1,6 +1,7 @@
 #include "GameFixture.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "buildings/Barrack.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "foundation/BattleManager.hpp"
 #include "foundation/Saves.hpp"

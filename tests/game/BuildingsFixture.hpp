@@ -6,6 +6,7 @@
 #include "buildings/Tower.hpp"
 #include "commander/Commander.hpp"
 #include "commander/CommanderMovement.hpp"
+#include "engine/Engine.hpp"
 #include "foundation/Saves.hpp"
 
 // Building sites and the commander on a battlefield without a level, built from their templates

@@ -9,6 +9,7 @@
 #include "buildings/Tower.hpp"
 #include "commander/Commander.hpp"
 #include "engine/Prefab.hpp"
+#include "engine/Scene.hpp"
 #include "foundation/AudioManager.hpp"
 #include "foundation/BattleManager.hpp"
 #include "foundation/Saves.hpp"

@@ -1,4 +1,5 @@
 #include "GameFixture.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Input.hpp"
 #include "foundation/AnimationWindow.hpp"
 #include "foundation/CameraManager.hpp"
@@ -90,7 +91,7 @@ class CameraTest : public GameFixture {
               {"offset", {-2, 2}}});
         Frames(1);
     }
-    engine::Input& input() { return engine->GetService<engine::Input>(); }
+    engine::Input& input() { return engine->Module<engine::Input>(); }
     // Drags the finger up the screen by `pixels` over `frames` frames.
     void Drag(float pixels, int frames) {
         input().PointerDown({540, 500});

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameFixture.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Localization.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/ui/Ui.hpp"
@@ -32,7 +33,7 @@ class ServicesFixture : public GameFixture {
             [this](const std::string& message, const std::string&, engine::LogType) {
                 log.push_back(message);
             });
-        engine->GetService<engine::Localization>().LoadTable("Localization");
+        engine->Module<engine::Localization>().LoadTable("Localization");
     }
     void TearDown() override {
         logSub.Reset();

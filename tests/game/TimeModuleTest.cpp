@@ -38,7 +38,7 @@ TEST_F(TimeModuleTest, FormatTimeJoinsTheNonZeroUnits) {
         {86400 * 3 + 120, "3 d 2 min "},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(TimeModule::FormatTime(seconds), text);
-    engine->GetService<engine::Localization>().SetLanguage("Russian");
+    engine->Module<engine::Localization>().SetLanguage("Russian");
     EXPECT_EQ(TimeModule::FormatTime(3661), "1 ч 1 мин 1 сек ");
 }
 

@@ -44,7 +44,7 @@ class MorvaskAdsProviderTest : public AdsTest {
     FakeAdWindow& Window(AdsService& ads) { return *SelfPromo(ads)._fakeAdWindow; }
     std::shared_ptr<FakeFetcher> UseFetcher() {
         auto fetcher = std::make_shared<FakeFetcher>();
-        E().Global<engine::Web>().SetFetcher(fetcher);
+        E().LazyInstance<engine::Web>().SetFetcher(fetcher);
         return fetcher;
     }
     // Every file under the data folder, relative to it.
@@ -80,7 +80,7 @@ TEST_F(MorvaskAdsProviderTest, ServesFullScreenSlotsOnlyOffline) {
 
 TEST_F(MorvaskAdsProviderTest, PictureFreezesTheGameAndClosingRestoresIt) {
     AdsService& ads = Offline();
-    auto& listener = E().GetService<engine::AudioService>().listener;
+    auto& listener = E().Module<engine::AudioService>().listener;
     listener.volume = 0.7f;
     E().time.timeScale = 1;
     int calls = 0, completes = 0;
@@ -150,7 +150,7 @@ TEST_F(MorvaskAdsProviderTest, NothingToShowChangesNothingAndCallsBackOnce) {
     AdsService& ads = Offline();
     MorvaskAdsProvider& p = SelfPromo(ads);
     p.ads = {Entry("NoSuchGame")};
-    auto& listener = E().GetService<engine::AudioService>().listener;
+    auto& listener = E().Module<engine::AudioService>().listener;
     listener.volume = 0.4f;
     E().time.timeScale = 0.5f;
     int calls = 0;

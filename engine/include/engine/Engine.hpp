@@ -29,10 +29,6 @@ class Lifecycle;
 class PlayerPrefs;
 class Scheduler;
 
-// old-names: begin (removed by engine-rename.sh once the layers above use the new ones)
-using Service = FrameModule;
-// old-names: end
-
 class ComponentRegistry {
   public:
     using Factory = std::function<std::unique_ptr<Component>()>;
@@ -140,20 +136,6 @@ class Engine {
     M& Module() {
         return modules_.Get<M>(*this);
     }
-    // old-names: begin (removed by engine-rename.sh once the layers above use the new ones)
-    template <class M>
-    M& GetService() {
-        return Module<M>();
-    }
-    template <class T>
-    Handle<T>& Slot() {
-        return InstanceSlot<T>();
-    }
-    template <class T>
-    T& Global() {
-        return LazyInstance<T>();
-    }
-    // old-names: end
 
     // Application lifecycle, as the platform reports it.
     void SetPause(bool paused);

@@ -309,35 +309,4 @@ Tween& TweenAnchoredPosition(std::function<Vec2()> get, std::function<void(Vec2)
                              float duration, Object* target);
 Sequence& CreateSequence(Object* target = nullptr);
 
-// old-names: begin (removed by engine-rename.sh once the layers above use the new ones)
-inline Tween& DOScale(GameObject& object, Vec3 to, float duration) {
-    return TweenScale(object, to, duration);
-}
-inline Tween& DOPunchScale(GameObject& object, Vec3 punch, float duration, int vibrato = 10,
-                           float elasticity = 1) {
-    return TweenPunchScale(object, punch, duration, vibrato, elasticity);
-}
-inline Tween& DOMove(GameObject& object, Vec3 to, float duration) {
-    return TweenPosition(object, to, duration);
-}
-inline Tween& DOLocalMove(GameObject& object, Vec3 to, float duration) {
-    return TweenLocalPosition(object, to, duration);
-}
-inline Tween& DORotateZ(GameObject& object, float degrees, float duration) {
-    return TweenRotationZ(object, degrees, duration);
-}
-inline Tween& DOFloat(std::function<float()> get, std::function<void(float)> set, float to,
-                      float duration, Object* target) {
-    return TweenFloat(std::move(get), std::move(set), to, duration, target);
-}
-inline Tween& DOColor(std::function<Color()> get, std::function<void(Color)> set, Color to,
-                      float duration, Object* target) {
-    return TweenColor(std::move(get), std::move(set), to, duration, target);
-}
-inline Tween& DOAnchoredPosition(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to,
-                                 float duration, Object* target) {
-    return TweenAnchoredPosition(std::move(get), std::move(set), to, duration, target);
-}
-// old-names: end
-
 }  // namespace engine

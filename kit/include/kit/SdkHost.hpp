@@ -15,12 +15,12 @@ namespace morvask {
 // engine's real-time clock, so SDK delays are not stretched by the game's time scale. Work due at
 // the same moment runs in the order it was scheduled. Worker threads (Firebase's dependency
 // check) must post to the same queue themselves.
-class SdkHost : public engine::Service {
+class SdkHost : public engine::FrameModule {
   public:
     explicit SdkHost(engine::Engine& engine);
     ~SdkHost() override;
 
-    static SdkHost& Of(engine::Engine& engine) { return engine.GetService<SdkHost>(); }
+    static SdkHost& Of(engine::Engine& engine) { return engine.Module<SdkHost>(); }
 
     sdk::SdkSet& Sdks() { return *sdks_; }
     TrafficLog& Traffic() { return *traffic_; }

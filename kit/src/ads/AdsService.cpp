@@ -31,7 +31,7 @@ std::string ProviderName(const AdsProvider& provider) {
 }  // namespace
 
 engine::Event<>& AdsService::OnInitialized(engine::Engine& engine) {
-    return engine.Global<AdsServiceEvents>().onInitialized;
+    return engine.LazyInstance<AdsServiceEvents>().onInitialized;
 }
 
 AdsService* AdsService::Instance() {
@@ -43,7 +43,7 @@ void AdsService::Awake() {
 }
 
 void AdsService::Start() {
-    if (engine().Slot<AdsService>().Get() == this) Initialize();
+    if (engine().InstanceSlot<AdsService>().Get() == this) Initialize();
 }
 
 void AdsService::Initialize() {

@@ -120,7 +120,7 @@ bool MorvaskAdsProvider::ShowOwnAd() {
     if (!sprite) return false;
     currentAd = picked;
 
-    engine::AudioListener& listener = engine().GetService<engine::AudioService>().listener;
+    engine::AudioListener& listener = engine().Module<engine::AudioService>().listener;
     volume = listener.volume;
     audoListenerPause = listener.pause;
     timeScale = engine().time.timeScale;
@@ -139,7 +139,7 @@ bool MorvaskAdsProvider::ShowOwnAd() {
 void MorvaskAdsProvider::StopOwnAd() {
     if (!showing) return;
     showing = false;
-    engine::AudioListener& listener = engine().GetService<engine::AudioService>().listener;
+    engine::AudioListener& listener = engine().Module<engine::AudioService>().listener;
     listener.volume = volume;
     listener.pause = audoListenerPause;
     engine().time.timeScale = timeScale;
@@ -188,7 +188,7 @@ void MorvaskAdsProvider::InitializeWwwImage(bool update) {
     imageURL += app.identifier + "&market=android";
     const engine::Handle<MorvaskAdsProvider> self(this);
     engine::Engine* host = &engine();
-    host->Global<engine::Web>().fetcher().Get(
+    host->LazyInstance<engine::Web>().fetcher().Get(
         imageURL, [self, host, forOrientation](engine::FetchResponse response) {
             // Any thread: touch nothing, the handle included, before the main thread has it.
             host->mainThread.Post([self, forOrientation, response = std::move(response)] {

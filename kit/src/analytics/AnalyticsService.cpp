@@ -82,7 +82,7 @@ void AnalyticsService::OnDestroy() {
     if (!isInitialized) return;
     // The providers are still there: their children go after this object.
     Flush();
-    const auto& slot = engine().Slot<AnalyticsService>();
+    const auto& slot = engine().InstanceSlot<AnalyticsService>();
     // The slot's handle is already cleared when this object dies; compare by address.
     if (slot.Get() != nullptr && slot.Get() != this) return;
     ForEachProvider([](AnalyticsProvider& provider) { provider.Deinitialize(); });
