@@ -1,4 +1,5 @@
 #include "battle/Character.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "battle/MovementCharacter.hpp"
 #include "foundation/AudioManager.hpp"
@@ -11,7 +12,7 @@ void Character::SetBattleManager(BattleManager* m) {
 }
 
 void Character::Serialize(engine::Archive& a) {
-    a("_maxHeath", _maxHeath);
+    a("_maxHeath", _maxHeath, ranges::kHealth);
     a("_currentHealth", _currentHealth);
     a("_isDeath", _isDeath);
     a("_movementCharacter", _movementCharacter);

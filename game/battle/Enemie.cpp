@@ -1,4 +1,5 @@
 #include "battle/Enemie.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "battle/AttackEnemie.hpp"
 #include "battle/CellEnemy.hpp"
@@ -18,7 +19,7 @@ void Enemie::SetCell(CellEnemy* cell) {
 }
 
 void Enemie::Serialize(engine::Archive& a) {
-    a("_maxHeath", _maxHeath);
+    a("_maxHeath", _maxHeath, ranges::kHealth);
     a("_currentHealth", _currentHealth);
     a("_isDeath", _isDeath);
     a("_movementEnemie", _movementEnemie);

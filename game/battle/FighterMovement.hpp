@@ -3,6 +3,7 @@
 #include "battle/IMovement.hpp"
 #include "engine/Engine.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
+#include "foundation/ContentRanges.hpp"
 
 namespace game {
 
@@ -49,7 +50,7 @@ class FighterMovement : public engine::Component, public IMovement {
 template <class Animator>
 template <class Extra>
 void FighterMovement<Animator>::SerializeWalk(engine::Archive& a, Extra&& extra) {
-    a("_movementSpeed", _movementSpeed);
+    a("_movementSpeed", _movementSpeed, ranges::kSpeed);
     extra();
     a("_navMeshAgent", _navMeshAgent);
     a("_animator", _animator);

@@ -1,4 +1,5 @@
 #include "battle/Projectile.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ void Projectile::SetEnemyCastle(EnemyCastle* castle) {
 }
 
 void Projectile::Serialize(engine::Archive& a) {
-    a("speed", speed);
+    a("speed", speed, ranges::kSpeed);
     a("_model", _model);
     a("_isStaticTarget", _isStaticTarget);
     a("_damage", _damage);

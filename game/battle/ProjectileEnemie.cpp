@@ -1,4 +1,5 @@
 #include "battle/ProjectileEnemie.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ void ProjectileEnemie::SetTarget(Character* target) {
 }
 
 void ProjectileEnemie::Serialize(engine::Archive& a) {
-    a("speed", speed);
+    a("speed", speed, ranges::kSpeed);
     a("_model", _model);
     a("_isStaticTarget", _isStaticTarget);
     a("_damage", _damage);

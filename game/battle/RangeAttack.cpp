@@ -10,7 +10,7 @@ namespace game {
 
 void RangeAttack::Serialize(engine::Archive& a) {
     AttackCharacter::Serialize(a);
-    a("_projectile", _projectile);
+    a.Template("_projectile", _projectile);
     a("_spawnPoint", _spawnPoint);
     a("_isCrit", _isCrit);
     if (!a.Loading()) a("_oldTarget", _oldTarget);

@@ -9,7 +9,7 @@ namespace game {
 
 void RangeAttackEnemie::Serialize(engine::Archive& a) {
     AttackEnemie::Serialize(a);
-    a("_projectile", _projectile);
+    a.Template("_projectile", _projectile);
     a("_spawnPoint", _spawnPoint);
 }
 

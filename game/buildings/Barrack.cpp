@@ -1,4 +1,5 @@
 #include "buildings/Barrack.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include <cmath>
 
@@ -31,12 +32,12 @@ int Grow(int v, float precent) {
 void Barrack::Serialize(engine::Archive& a) {
     Building::Serialize(a);
     a.Required("_id", _id);
-    a.Required("_priceOpen", _priceOpen);
-    a.Required("_priceUpgrade", _priceUpgrade);
-    a.Required("_unitPrefab", _unitPrefab);
-    a.Required("_damage", _damage);
-    a.Required("_health", _health);
-    a.Required("_reward", _reward);
+    a.Required("_priceOpen", _priceOpen, ranges::kPrice);
+    a.Required("_priceUpgrade", _priceUpgrade, ranges::kPrice);
+    a.Template("_unitPrefab", _unitPrefab, true);
+    a.Required("_damage", _damage, ranges::kDamage);
+    a.Required("_health", _health, ranges::kHealth);
+    a.Required("_reward", _reward, ranges::kReward);
     if (a.Loading()) {
         if (_id < 0) a.Fail("_id", "must not be negative");
         if (_priceOpen < 0) a.Fail("_priceOpen", "must not be negative");

@@ -1,4 +1,5 @@
 #include "buildings/Building.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ constexpr const char* kOrderSerialKey = "build_order_serial";
 }
 
 void Building::Serialize(engine::Archive& a) {
-    a("_delay", _delay);
+    a("_delay", _delay, ranges::kDelay);
     a("_commander", _commander);
     a("_commnaderPoint", _commnaderPoint);
     a("_delayPanel", _delayPanel);
@@ -36,7 +37,7 @@ void Building::Serialize(engine::Archive& a) {
     a("_lvl", _lvl);
     a("_currentStage", _currentStage);
     a("_isMaxLvl", _isMaxLvl);
-    a("_tapRadius", _tapRadius);
+    a("_tapRadius", _tapRadius, ranges::kReach);
 }
 
 std::string Building::SaveKey(const char* suffix) const {
