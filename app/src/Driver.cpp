@@ -326,7 +326,12 @@ void Driver::SetCommand(const std::string& name, Handler handler) {
 
 void Driver::RunFrames(int64_t frames) {
     for (int64_t i = 0; i < frames && !game_.engine().quitRequested(); ++i) {
-        game_.Frame();
+        try {
+            game_.Frame();
+        } catch (...) {
+            frameFailed_ = true;  // the command answers with the error; the session must end
+            throw;
+        }
         if (game_.loadFailed()) break;
     }
 }

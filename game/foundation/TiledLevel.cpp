@@ -272,7 +272,12 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
             if (name == "pixelsPerUnit") {
                 if (!p.contains("value") || !p["value"].is_number())
                     throw ContentError(file, "map", "pixelsPerUnit", "expected a positive number");
-                ppu = Number(p, "value", file, "map", true, kMinPixelsPerUnit, kMaxPixelsPerUnit);
+                const double v = p["value"].get<double>();
+                if (!(v >= kMinPixelsPerUnit && v <= kMaxPixelsPerUnit))
+                    throw ContentError(file, "map", "pixelsPerUnit",
+                                       fmt::format("must lie between {} and {}", kMinPixelsPerUnit,
+                                                   kMaxPixelsPerUnit));
+                ppu = float(v);
             }
         }
     }
