@@ -303,12 +303,22 @@ struct FieldCodec<std::array<T, N>> {
     }
 };
 
-// Plain records with a Serialize(Archive&) of their own.
+// Plain records with a Serialize(Archive&) of their own. Defined in place: clang rejects the
+// out-of-line form of a constrained partial specialisation's members.
 template <class T>
 requires Serializable<T>
 struct FieldCodec<T> {
-    static void Load(const Json& j, T& v, const Archive& a, const std::string& f);
-    static Json Save(const T& v, const Archive& a);
+    static void Load(const Json& j, T& v, const Archive& a, const std::string& f) {
+        if (!j.is_object()) a.Fail(f, std::string("expected an object, found ") + j.type_name());
+        Archive inner = a.Nested(j, f);
+        v.Serialize(inner);
+    }
+    static Json Save(const T& v, const Archive& a) {
+        Json out = Json::object();
+        Archive inner = a.NestedSave(out);
+        const_cast<T&>(v).Serialize(inner);
+        return out;
+    }
 };
 
 // References: a path to an object (and, for a component type, that object's component).
@@ -330,22 +340,6 @@ void Archive::Field(const char* name, T& value, bool required) {
     } else {
         (*out_)[name] = FieldCodec<T>::Save(value, *this);
     }
-}
-
-template <class T>
-requires Serializable<T>
-void FieldCodec<T>::Load(const Json& j, T& v, const Archive& a, const std::string& f) {
-    if (!j.is_object()) a.Fail(f, std::string("expected an object, found ") + j.type_name());
-    Archive inner = a.Nested(j, f);
-    v.Serialize(inner);
-}
-
-template <class T>
-requires Serializable<T> Json FieldCodec<T>::Save(const T& v, const Archive& a) {
-    Json out = Json::object();
-    Archive inner = a.NestedSave(out);
-    const_cast<T&>(v).Serialize(inner);
-    return out;
 }
 
 }  // namespace engine
