@@ -328,7 +328,12 @@ void Driver::SetCommand(const std::string& name, Handler handler) {
 int64_t Driver::RunFrames(int64_t frames) {
     int64_t ran = 0;
     for (; ran < frames && !game_.engine().quitRequested(); ++ran) {
-        game_.Frame();
+        try {
+            game_.Frame();
+        } catch (...) {
+            frameFailed_ = true;  // the command answers with the error; the session must end
+            throw;
+        }
         if (game_.loadFailed()) return ran + 1;
     }
     return ran;

@@ -24,6 +24,22 @@ game::GameOptions MakeGameOptions(const Options& o, std::shared_ptr<engine::Wall
 
 namespace {
 
+// Exit code of a session whose frame threw: everything is checked at load, so this is a fault
+// of the game, and the half-run frame is never continued.
+constexpr int kFrameFailed = 4;
+
+// Runs one frame; an exception out of it is one error line and false.
+bool GuardedFrame(game::Game& game) {
+    try {
+        game.Frame();
+        return true;
+    } catch (const std::exception& ex) {
+        engine::Engine::Scope scope(game.engine());
+        engine::Debug::LogError(std::string("A frame failed: ") + ex.what());
+    }
+    return false;
+}
+
 // A level that no autoplay wins in this much game time counts as lost.
 constexpr double kLevelTimeLimit = 3600;
 
@@ -37,7 +53,7 @@ int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
     double levelStart = e.time.time;
     while (played < levels) {
         if (game.loadFailed() || e.quitRequested()) break;
-        game.Frame();
+        if (!GuardedFrame(game)) return kFrameFailed;
         if (autoplay.Won().size() > size_t(played)) {
             out << engine::DumpJson({{"summary", autoplay.Won()[size_t(played)].ToJson()}})
                 << std::endl;
@@ -110,6 +126,11 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out) {
         if (!answer) continue;
         out << *answer << std::endl;
         if (game.loadFailed()) return 3;
+        if (driver.frameFailed()) {
+            engine::Engine::Scope scope(e);
+            engine::Debug::LogError("A frame failed; the session ends");
+            return kFrameFailed;
+        }
     }
     if (!driver.finished()) {
         engine::Engine::Scope scope(e);

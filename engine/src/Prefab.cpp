@@ -47,6 +47,7 @@ class TreeResolver : public ReferenceResolver {
         if (GameObject* g = scene_.Find(path)) return g;
         return engine_.Find(path);
     }
+    Scene* scene() const override { return &scene_; }
 
   private:
     static GameObject* FindBelow(GameObject& g, const std::string& suffix) {
@@ -123,7 +124,7 @@ Json Prefab::Expand(Engine& engine, const Json& node, const std::string& file, i
         if (!engine.resources.IsLoaded(path) && !engine.resources.Exists(path))
             throw ContentError(file, NodeName(node), "template",
                                "no template \"" + path + "\" in the content folder");
-        out = Expand(engine, engine.resources.LoadJson(path), path + ".json", depth + 1);
+        out = ExpandedTemplate(engine, path, depth + 1);
         for (auto& [k, v] : node.items()) {
             if (k == "template") continue;
             if (k == "components")
@@ -219,14 +220,50 @@ void Prefab::BuildRoots(Engine& engine, Scene& scene, const std::vector<Json>& n
         }
 }
 
+const Json& Prefab::ExpandedTemplate(Engine& engine, const std::string& path, int depth) {
+    if (const Json* kept = engine.resources.ExpandedTemplate(path)) return *kept;
+    return engine.resources.KeepExpandedTemplate(
+        path, Expand(engine, engine.resources.LoadJson(path), path + ".json", depth));
+}
+
+void Prefab::CheckTemplate(Engine& engine, Scene* scene, const std::string& path,
+                           const std::string& file, const std::string& object,
+                           const std::string& field) {
+    Resources& res = engine.resources;
+    if (res.TemplateChecked(path)) return;
+    if (!res.IsLoaded(path) && !res.Exists(path))
+        throw ContentError(file, object, field,
+                           "no template \"" + path + "\" in the content folder");
+    // Marked first: a template that names itself is checked once.
+    res.MarkTemplateChecked(path, true);
+    try {
+        const Json& node = ExpandedTemplate(engine, path, 1);
+        if (scene) {
+            // Built as Instantiate will build it and let go before anything wakes, so every
+            // field and nested template is read now; no hook of the copy ever runs.
+            engine.lifecycle().wakeSuspended++;
+            try {
+                engine.lifecycle().DestroyNow(Build(engine, *scene, nullptr, node, path + ".json"));
+            } catch (...) {
+                engine.lifecycle().wakeSuspended--;
+                throw;
+            }
+            engine.lifecycle().wakeSuspended--;
+        }
+    } catch (...) {
+        res.MarkTemplateChecked(path, false);
+        throw;
+    }
+}
+
 GameObject& Prefab::Instantiate(Engine& engine, const std::string& templatePath, GameObject* parent,
                                 std::optional<Vec3> position) {
     const Json* kept = engine.resources.ExpandedTemplate(templatePath);
     if (!kept) {
-        Json node = Json::object();
-        node["template"] = templatePath;
-        kept = &engine.resources.KeepExpandedTemplate(templatePath,
-                                                      Expand(engine, node, templatePath + ".json"));
+        if (!engine.resources.IsLoaded(templatePath) && !engine.resources.Exists(templatePath))
+            throw ContentError(templatePath + ".json", "<unnamed>", "template",
+                               "no template \"" + templatePath + "\" in the content folder");
+        kept = &ExpandedTemplate(engine, templatePath, 1);
     }
     Scene* scene = parent ? parent->scene() : engine.scenes.activeScene();
     if (!scene) scene = &engine.scenes.CreateScene("Untitled");

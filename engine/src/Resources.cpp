@@ -37,7 +37,8 @@ const Json& Resources::LoadJson(const std::string& path) {
     Json j;
     try {
         j = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Overflowing numbers (1e400) come as out_of_range, not as parse errors.
         throw ContentError(file, "", "", std::string("not valid JSON: ") + e.what());
     }
     return cache_.emplace(path, std::move(j)).first->second;

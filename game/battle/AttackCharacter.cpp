@@ -1,4 +1,5 @@
 #include "battle/AttackCharacter.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
@@ -21,10 +22,10 @@ void AttackCharacter::SetEnemyCastle(EnemyCastle* castle) {
 }
 
 void AttackCharacter::Serialize(engine::Archive& a) {
-    a("_attackCooldown", _attackCooldown);
-    a("_damage", _damage);
-    a("_distanceAttack", _distanceAttack);
-    a("_reward", _reward);
+    a("_attackCooldown", _attackCooldown, ranges::kDelay);
+    a("_damage", _damage, ranges::kDamage);
+    a("_distanceAttack", _distanceAttack, ranges::kReach);
+    a("_reward", _reward, ranges::kReward);
     a("_isAttack", _isAttack);
     a("_baseCharacter", _base);
     a("_animator", _animator);

@@ -1,4 +1,5 @@
 #include "battle/AttackEnemie.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
@@ -9,10 +10,10 @@ namespace game {
 
 void AttackEnemie::Serialize(engine::Archive& a) {
     a("_baseEnemie", _base);
-    a("_attackCooldown", _attackCooldown);
-    a("_damage", _damage);
+    a("_attackCooldown", _attackCooldown, ranges::kDelay);
+    a("_damage", _damage, ranges::kDamage);
     a("_animator", _animator);
-    a("_distanceAttack", _distanceAttack);
+    a("_distanceAttack", _distanceAttack, ranges::kReach);
     a("_isAttack", _isAttack);
     if (!a.Loading()) a("_target", _target);
 }

@@ -1,4 +1,5 @@
 #include "battle/DamageTextPool.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "battle/DamageText.hpp"
 #include "engine/Engine.hpp"
@@ -11,9 +12,9 @@ DamageTextPool* DamageTextPool::Get() {
 }
 
 void DamageTextPool::Serialize(engine::Archive& a) {
-    a("_damageText", _damageText);
-    a("_effect", _effect);
-    a("_countInitObj", _countInitObj);
+    a.Template("_damageText", _damageText);
+    a.Template("_effect", _effect);
+    a("_countInitObj", _countInitObj, ranges::kPoolSize);
     a("_parent", _parent);
     if (!a.Loading()) a("_shownCount", _shownCount);
 }

@@ -1,4 +1,5 @@
 #include "battle/EnemyCastle.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "battle/AttackEnemie.hpp"
 #include "battle/CastleAnimator.hpp"
@@ -13,15 +14,42 @@
 
 namespace game {
 
+namespace {
+
+// Each wave template must make an enemy: a post waiting for one that never comes leaves the
+// castle undefended, and the level is won without a fight.
+void CheckWaves(const engine::Archive& a, const std::vector<WaveEnemie>& waves) {
+    engine::Engine& e = engine::Engine::Current();
+    for (size_t w = 0; w < waves.size(); ++w)
+        for (size_t i = 0; i < waves[w]._enemies.size(); ++i) {
+            const std::string& t = waves[w]._enemies[i];
+            const std::string field =
+                "_waves[" + std::to_string(w) + "]._enemies[" + std::to_string(i) + "]";
+            if (t.empty() || (!e.resources.IsLoaded(t) && !e.resources.Exists(t)))
+                a.Fail(field, "no template \"" + t + "\" in the content folder");
+            const engine::Json& node = engine::Prefab::ExpandedTemplate(e, t);
+            bool enemy = false;
+            if (auto c = node.find("components"); c != node.end() && c->is_array())
+                for (const auto& comp : *c)
+                    if (comp.is_object() && comp.contains("type") && comp["type"].is_string())
+                        if (auto probe = e.registry.Create(comp["type"].get<std::string>()))
+                            enemy = enemy || dynamic_cast<Enemie*>(probe.get()) != nullptr;
+            if (!enemy) a.Fail(field, "the template \"" + t + "\" makes no enemy");
+        }
+}
+
+}  // namespace
+
 void EnemyCastle::Serialize(engine::Archive& a) {
-    a("_delay", _delay);
+    a("_delay", _delay, ranges::kDelay);
     a("_waves", _waves);
+    if (a.Loading()) CheckWaves(a, _waves);
     a("_summonPosition", _summonPosition);
     a("_parent", _parent);
     a("_cellEnemy", _cellEnemy);
     a("_battleManager", _battleManager);
     a("_delayPanel", _delayPanel);
-    a("_maxHeath", _maxHeath);
+    a("_maxHeath", _maxHeath, ranges::kHealth);
     a("_castleAnimator", _castleAnimator);
     a("_victoryCamera", _victoryCamera);
     a("_disableObjects", _disableObjects);

@@ -19,7 +19,7 @@ class Enemie;
 struct WaveEnemie {
     std::vector<std::string> _enemies;
     const std::vector<std::string>& GetEnemies() const { return _enemies; }
-    void Serialize(engine::Archive& a) { a("_enemies", _enemies); }
+    void Serialize(engine::Archive& a) { a.Templates("_enemies", _enemies); }
 };
 
 // The enemy castle: health, a pool of enemies (one per guard post, drawn from the waves in

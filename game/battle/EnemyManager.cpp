@@ -1,4 +1,5 @@
 #include "battle/EnemyManager.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "battle/Enemie.hpp"
 #include "battle/EnemyArray.hpp"
@@ -10,8 +11,8 @@
 namespace game {
 
 void EnemyManager::Serialize(engine::Archive& a) {
-    a("_delay", _delay);
-    a("_enemy", _enemy);
+    a("_delay", _delay, ranges::kDelay);
+    a.Template("_enemy", _enemy);
     a("_summonPosition", _summonPosition);
     a("_parent", _parent);
     a("_battleManager", _battleManager);

@@ -7,6 +7,7 @@
 #include "battle/MovementEnemie.hpp"
 #include "foundation/AudioManager.hpp"
 #include "foundation/BattleManager.hpp"
+#include "foundation/ContentRanges.hpp"
 
 namespace game {
 
@@ -21,7 +22,7 @@ void Unregister(BattleManager& manager, Enemie* enemie) {
 
 template <class Side>
 void Fighter<Side>::SerializeLife(engine::Archive& a) {
-    a("_maxHeath", _maxHeath);
+    a("_maxHeath", _maxHeath, ranges::kHealth);
     a("_currentHealth", _currentHealth);
     a("_isDeath", _isDeath);
     a(Side::kMovementField, _movement);

@@ -4,6 +4,7 @@
 #include "battle/IMovement.hpp"
 #include "engine/Component.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
+#include "foundation/ContentRanges.hpp"
 
 namespace game {
 
@@ -59,7 +60,7 @@ class FighterMovement : public engine::Component, public IMovement {
 template <class Side>
 template <class Extra>
 void FighterMovement<Side>::SerializeWalk(engine::Archive& a, Extra&& extra) {
-    a("_movementSpeed", _movementSpeed);
+    a("_movementSpeed", _movementSpeed, ranges::kSpeed);
     extra();
     a("_navMeshAgent", _navMeshAgent);
     a("_animator", _animator);

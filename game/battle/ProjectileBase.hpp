@@ -2,6 +2,7 @@
 
 #include "battle/FighterSide.hpp"
 #include "engine/Engine.hpp"
+#include "foundation/ContentRanges.hpp"
 
 namespace game {
 
@@ -65,7 +66,7 @@ class ProjectileBase : public engine::Component {
 template <class Side>
 template <class Extra>
 void ProjectileBase<Side>::SerializeFlight(engine::Archive& a, Extra&& saved) {
-    a("speed", speed);
+    a("speed", speed, ranges::kSpeed);
     a("_model", _model);
     a("_isStaticTarget", _isStaticTarget);
     a("_damage", _damage);

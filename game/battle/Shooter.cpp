@@ -9,7 +9,7 @@ namespace game {
 template <class Side>
 void Shooter<Side>::Serialize(engine::Archive& a) {
     Side::Attack::Serialize(a);
-    a("_projectile", _projectile);
+    a.Template("_projectile", _projectile);
     a("_spawnPoint", _spawnPoint);
 }
 

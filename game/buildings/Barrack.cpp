@@ -1,4 +1,5 @@
 #include "buildings/Barrack.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "battle/Character.hpp"
 #include "engine/Engine.hpp"
@@ -20,7 +21,7 @@ Barrack::Barrack() : Building(kNames) {}
 void Barrack::Serialize(engine::Archive& a) {
     Building::Serialize(a);
     RequireTemplate(a, "_unitPrefab", _unitPrefab);
-    a.Required("_health", _health);
+    a.Required("_health", _health, ranges::kHealth);
     a("_parent", _parent);
     a("_healthPrecent", _healthPrecent);
     a("_gemPrecent", _gemPrecent);

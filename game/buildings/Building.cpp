@@ -1,4 +1,5 @@
 #include "buildings/Building.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ constexpr const char* kOrderSerialKey = "build_order_serial";
 }
 
 void Building::Serialize(engine::Archive& a) {
-    a("_delay", _delay);
+    a("_delay", _delay, ranges::kDelay);
     a("_commander", _commander);
     a("_commnaderPoint", _commnaderPoint);
     a("_delayPanel", _delayPanel);
@@ -32,10 +33,10 @@ void Building::Serialize(engine::Archive& a) {
     a("_battleManager", _battleManager);
     a.Required("_maxLevels", _maxLevels);
     a.Required("_id", _id);
-    a.Required("_priceOpen", _priceOpen);
-    a.Required("_priceUpgrade", _priceUpgrade);
-    a.Required("_damage", _damage);
-    a.Required("_reward", _reward);
+    a.Required("_priceOpen", _priceOpen, ranges::kPrice);
+    a.Required("_priceUpgrade", _priceUpgrade, ranges::kPrice);
+    a.Required("_damage", _damage, ranges::kDamage);
+    a.Required("_reward", _reward, ranges::kReward);
     if (a.Loading()) {
         if (_maxLevels.empty()) a.Fail("_maxLevels", "needs at least one level");
         for (size_t i = 1; i < _maxLevels.size(); ++i)
@@ -56,7 +57,7 @@ void Building::Serialize(engine::Archive& a) {
     a("_rewardPrecent", _rewardPrecent);
     a("_upgradePrecent", _upgradePrecent);
     a("_isOpenPanel", _isOpenPanel);
-    a("_tapRadius", _tapRadius);
+    a("_tapRadius", _tapRadius, ranges::kReach);
     // The store restores these when the scene starts.
     a.State("_isBuilding", _isBuilding);
     a.State("_isOpen", _isOpen);
@@ -66,7 +67,7 @@ void Building::Serialize(engine::Archive& a) {
 }
 
 void Building::RequireTemplate(engine::Archive& a, const char* field, std::string& path) {
-    a.Required(field, path);
+    a.Template(field, path, true);
     if (a.Loading() && !engine().resources.Exists(path))
         a.Fail(field, "no template \"" + path + "\" in the content folder");
 }

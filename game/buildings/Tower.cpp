@@ -1,4 +1,5 @@
 #include "buildings/Tower.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "battle/DamageTextPool.hpp"
 #include "battle/Enemie.hpp"

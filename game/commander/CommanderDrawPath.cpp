@@ -1,4 +1,5 @@
 #include "commander/CommanderDrawPath.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -24,9 +25,9 @@ float SquaredDistance(engine::Vec3 a, engine::Vec3 b) {
 void CommanderDrawPath::Serialize(engine::Archive& a) {
     a("_commanderMovement", _commanderMovement);
     a("agent", agent);
-    a("point", point);
-    a("line", line);
-    a("distance", distance);
+    a.Template("point", point);
+    a.Template("line", line);
+    a("distance", distance, ranges::kDotSpacing);
     a("height", height);
     if (a.Loading()) {
         if (!point.empty() && !engine().resources.Exists(point))

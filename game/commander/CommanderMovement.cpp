@@ -1,4 +1,5 @@
 #include "commander/CommanderMovement.hpp"
+#include "foundation/ContentRanges.hpp"
 
 #include "commander/CommanderAnimator.hpp"
 
@@ -9,7 +10,7 @@ constexpr float kSameDestination = 1e-4f;
 }
 
 void CommanderMovement::Serialize(engine::Archive& a) {
-    a("_movementSpeed", _movementSpeed);
+    a("_movementSpeed", _movementSpeed, ranges::kSpeed);
     a("_navMeshAgent", _navMeshAgent);
     a("_animator", _animator);
     a("_isMove", _isMove);

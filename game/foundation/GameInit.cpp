@@ -13,6 +13,8 @@ void GameInit::Serialize(engine::Archive& a) {
     a("_slider", _slider);
     a("_musicValue", _musicValue);
     a("_sfxValue", _sfxValue);
+    // The mixer is set at start; a damaged one fails the boot scene's load instead.
+    if (a.Loading()) engine().Module<engine::AudioService>().Preload();
 }
 
 void GameInit::Start() {

@@ -1,10 +1,16 @@
 #include "foundation/TiledLevel.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/Prefab.hpp"
+#include "engine/audio/AudioService.hpp"
 #include "foundation/LevelContext.hpp"
 
 namespace game {
@@ -39,15 +45,34 @@ std::string ObjectName(const Json& o) {
     return (cls.empty() ? std::string("Object") : cls) + "_" + std::to_string(Id(o));
 }
 
+// A number of the map in [lo, hi]; read as a double first, so values no float holds fail here
+// instead of converting.
 float Number(const Json& o, const char* key, const std::string& file, const std::string& object,
-             bool required, float fallback = 0) {
+             bool required, double lo, double hi, float fallback = 0) {
     auto it = o.find(key);
     if (it == o.end()) {
         if (required) throw ContentError(file, object, key, "is missing");
         return fallback;
     }
     if (!it->is_number()) throw ContentError(file, object, key, "expected a number");
-    return it->get<float>();
+    const double v = it->get<double>();
+    if (!(v >= lo && v <= hi))
+        throw ContentError(file, object, key, fmt::format("must lie between {} and {}", lo, hi));
+    return float(v);
+}
+
+// How far from the origin, in world units, anything of a map may lie. Farther positions are
+// authoring mistakes, and every search over the field (paths, targets, routes) stays bounded.
+constexpr double kWorldLimit = 10000;
+// Pixels per world unit; smaller values blow a map up past the world, larger ones shrink it to
+// nothing.
+constexpr double kMinPixelsPerUnit = 1, kMaxPixelsPerUnit = 4096;
+
+// A coordinate or size in the map's pixels, within the world once divided by `ppu`.
+float Coordinate(const Json& o, const char* key, const std::string& file, const std::string& object,
+                 bool required, float ppu, bool size = false) {
+    const double limit = kWorldLimit * ppu;
+    return Number(o, key, file, object, required, size ? 0 : -limit, limit);
 }
 
 // Tiled writes colours as #AARRGGBB; our data reads #RRGGBBAA.
@@ -72,12 +97,12 @@ Json PropertyValue(const Json& p, const std::map<int, std::string>& names, const
     if (type == "object") {
         if (!v.is_number_integer())
             throw ContentError(file, object, field, "expected an object id");
-        if (v.get<int>() == 0) return nullptr;
-        auto n = names.find(v.get<int>());
+        const int64_t ref = v.get<int64_t>();
+        if (ref == 0) return nullptr;
+        auto n = ref > 0 && ref <= INT32_MAX ? names.find(int(ref)) : names.end();
         if (n == names.end())
             throw ContentError(file, object, field,
-                               "refers to object id " + std::to_string(v.get<int>()) +
-                                   ", which is not on the map");
+                               "refers to object id " + v.dump() + ", which is not on the map");
         return n->second;
     }
     if (type == "color") return TiledColor(v.get<std::string>());
@@ -92,7 +117,7 @@ Json PropertyValue(const Json& p, const std::map<int, std::string>& names, const
         if (!s.empty() && (s[0] == '[' || s[0] == '{')) {
             try {
                 return Json::parse(s);
-            } catch (const Json::parse_error& e) {
+            } catch (const Json::exception& e) {  // overflowing numbers are no parse errors
                 throw ContentError(file, object, field, std::string("not valid JSON: ") + e.what());
             }
         }
@@ -111,26 +136,58 @@ bool Inside(const std::vector<engine::Vec2>& poly, engine::Vec2 p) {
     return inside;
 }
 
-// A rectangle's or polygon's outline in world units (y up); every value is checked, so a damaged
-// object fails with its own name and field rather than a raw JSON error.
-std::vector<engine::Vec2> Outline(const Json& o, float ppu, float mapHeight,
-                                  const std::string& file, const std::string& name) {
-    const float x = Number(o, "x", file, name, true), y = Number(o, "y", file, name, true);
+// One map object, read and checked once: its place and size in the map's pixels (y down) and,
+// for a polygon, its points relative to (x, y).
+struct MapObject {
+    const Json* json = nullptr;
+    std::string name, cls;
+    float x = 0, y = 0, w = 0, h = 0;
+    bool polygon = false;
+    std::vector<engine::Vec2> points;
+};
+
+MapObject ReadObject(const Json& o, float ppu, const std::string& file) {
+    MapObject m;
+    m.json = &o;
+    m.name = ObjectName(o);
+    m.cls = ClassOf(o);
+    m.x = Coordinate(o, "x", file, m.name, true, ppu);
+    m.y = Coordinate(o, "y", file, m.name, true, ppu);
+    m.w = Coordinate(o, "width", file, m.name, false, ppu, true);
+    m.h = Coordinate(o, "height", file, m.name, false, ppu, true);
+    auto it = o.find("polygon");
+    m.polygon = it != o.end();
+    if (!m.polygon) return m;
+    if (!it->is_array() || it->size() < 3)
+        throw ContentError(file, m.name, "polygon", "needs at least three points");
+    const double limit = kWorldLimit * ppu;
+    m.points.reserve(it->size());
+    for (const auto& pt : *it) {
+        auto px = pt.is_object() ? pt.find("x") : pt.end();
+        auto py = pt.is_object() ? pt.find("y") : pt.end();
+        if (!pt.is_object() || px == pt.end() || py == pt.end() || !px->is_number() ||
+            !py->is_number())
+            throw ContentError(file, m.name, "polygon", "points need x and y");
+        const double dx = px->get<double>(), dy = py->get<double>();
+        if (!(std::fabs(dx) <= limit && std::fabs(dy) <= limit))
+            throw ContentError(file, m.name, "polygon",
+                               fmt::format("points must lie within {} units", kWorldLimit));
+        m.points.push_back({float(dx), float(dy)});
+    }
+    return m;
+}
+
+// A rectangle's or polygon's outline in world units (y up).
+std::vector<engine::Vec2> Outline(const MapObject& m, float ppu, float mapHeight) {
+    const float x = m.x, y = m.y;
     std::vector<engine::Vec2> outline;
-    if (auto it = o.find("polygon"); it != o.end()) {
-        if (!it->is_array() || it->size() < 3)
-            throw ContentError(file, name, "polygon", "needs at least three points");
-        for (const auto& pt : *it) {
-            if (!pt.is_object() || !pt.contains("x") || !pt.contains("y") || !pt["x"].is_number() ||
-                !pt["y"].is_number())
-                throw ContentError(file, name, "polygon", "points need x and y");
-            outline.push_back(
-                {(x + pt["x"].get<float>()) / ppu, (mapHeight - (y + pt["y"].get<float>())) / ppu});
-        }
+    if (m.polygon) {
+        outline.reserve(m.points.size());
+        for (const auto& pt : m.points)
+            outline.push_back({(x + pt.x) / ppu, (mapHeight - (y + pt.y)) / ppu});
         return outline;
     }
-    const float w = Number(o, "width", file, name, false),
-                h = Number(o, "height", file, name, false);
+    const float w = m.w, h = m.h;
     return {{x / ppu, (mapHeight - y - h) / ppu},
             {(x + w) / ppu, (mapHeight - y - h) / ppu},
             {(x + w) / ppu, (mapHeight - y) / ppu},
@@ -139,32 +196,47 @@ std::vector<engine::Vec2> Outline(const Json& o, float ppu, float mapHeight,
 
 // Map objects by class: the walkable area is every "Walkable" outline minus every "Obstacle"
 // outline, and each guard post ("CellEnemy") must stand on it, or its enemy could never walk.
-void CheckPostsOnWalkableArea(const std::vector<const Json*>& objects, float ppu, float mapHeight,
+void CheckPostsOnWalkableArea(const std::vector<MapObject>& objects, float ppu, float mapHeight,
                               const std::string& file) {
     std::vector<std::vector<engine::Vec2>> walkable, obstacles;
-    for (const Json* op : objects) {
-        if (!op->is_object()) continue;
-        const std::string cls = ClassOf(*op);
-        if (cls != "Walkable" && cls != "Obstacle") continue;
-        auto outline = Outline(*op, ppu, mapHeight, file, ObjectName(*op));
-        (cls == "Walkable" ? walkable : obstacles).push_back(std::move(outline));
+    for (const MapObject& m : objects) {
+        if (m.cls != "Walkable" && m.cls != "Obstacle") continue;
+        (m.cls == "Walkable" ? walkable : obstacles).push_back(Outline(m, ppu, mapHeight));
     }
     if (walkable.empty()) return;  // a map without an area has nothing to check against
-    for (const Json* op : objects) {
-        if (!op->is_object() || ClassOf(*op) != "CellEnemy") continue;
-        const std::string name = ObjectName(*op);
+    for (const MapObject& m : objects) {
+        if (m.cls != "CellEnemy") continue;
         // A post is a point; a rectangle stands for its centre.
-        const bool polygon = op->contains("polygon");
-        const float x = Number(*op, "x", file, name, true), y = Number(*op, "y", file, name, true);
-        const float w = polygon ? 0 : Number(*op, "width", file, name, false),
-                    h = polygon ? 0 : Number(*op, "height", file, name, false);
-        const engine::Vec2 p{(x + w / 2) / ppu, (mapHeight - (y + h / 2)) / ppu};
+        const float w = m.polygon ? 0 : m.w, h = m.polygon ? 0 : m.h;
+        const engine::Vec2 p{(m.x + w / 2) / ppu, (mapHeight - (m.y + h / 2)) / ppu};
         bool on = false;
         for (const auto& area : walkable) on = on || Inside(area, p);
         for (const auto& b : obstacles) on = on && !Inside(b, p);
         if (!on)
-            throw ContentError(file, name, "position",
+            throw ContentError(file, m.name, "position",
                                "the guard post lies outside the walkable area");
+    }
+}
+
+// An `_id` keys what is saved of its object (a site's level, its open flag), so two objects
+// whose components of one type share an `_id` would read and write each other's state.
+void CheckIdsUnique(const Json& nodes, const std::string& file) {
+    std::unordered_map<std::string, std::string> seen;  // type and id -> object
+    for (const Json& node : nodes) {
+        auto comps = node.find("components");
+        if (comps == node.end() || !comps->is_array()) continue;
+        for (const Json& c : *comps) {
+            if (!c.is_object()) continue;
+            auto id = c.find("_id");
+            auto type = c.find("type");
+            if (id == c.end() || type == c.end() || !type->is_string()) continue;
+            const std::string name = Text(node, "name");
+            auto [it, fresh] = seen.emplace(type->get<std::string>() + " " + id->dump(), name);
+            if (!fresh)
+                throw ContentError(
+                    file, name + "." + type->get<std::string>(), "_id",
+                    "is used twice: \"" + it->second + "\" has " + id->dump() + " too");
+        }
     }
 }
 
@@ -199,19 +271,28 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
             if (name == "template" && p.contains("value") && p["value"].is_string())
                 sharedTemplate = p["value"].get<std::string>();
             if (name == "pixelsPerUnit") {
-                if (!p.contains("value") || !p["value"].is_number() || p["value"].get<float>() <= 0)
+                if (!p.contains("value") || !p["value"].is_number())
                     throw ContentError(file, "map", "pixelsPerUnit", "expected a positive number");
-                ppu = p["value"].get<float>();
+                const double v = p["value"].get<double>();
+                if (!(v >= kMinPixelsPerUnit && v <= kMaxPixelsPerUnit))
+                    throw ContentError(file, "map", "pixelsPerUnit",
+                                       fmt::format("must lie between {} and {}", kMinPixelsPerUnit,
+                                                   kMaxPixelsPerUnit));
+                ppu = float(v);
             }
         }
     }
     if (sharedTemplate.empty()) throw ContentError(file, "map", "template", "is missing");
-    const float mapHeight =
-        Number(map, "height", file, "map", true) * Number(map, "tileheight", file, "map", true);
+    const float mapHeight = Coordinate(map, "height", file, "map", true, 1, true) *
+                            Coordinate(map, "tileheight", file, "map", true, 1, true);
+    if (!(mapHeight / ppu <= kWorldLimit))
+        throw ContentError(file, "map", "height",
+                           fmt::format("the map is taller than {} units", kWorldLimit));
 
     // Names first, so object properties can point forwards.
     std::map<int, std::string> names;
-    std::vector<const Json*> objects;
+    std::unordered_set<std::string> taken;
+    std::vector<MapObject> objects;
     for (const auto& layer : map["layers"]) {
         if (!layer.is_object()) throw ContentError(file, "map", "layers", "expected objects");
         if (Text(layer, "type") != "objectgroup") continue;
@@ -221,39 +302,45 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
             if (!o.is_object())
                 throw ContentError(file, Text(layer, "name", "layer"), "objects",
                                    "expected objects");
+            if (auto id = o.find("id");
+                id != o.end() && id->is_number_integer() &&
+                !(id->get<int64_t>() >= 0 && id->get<int64_t>() <= INT32_MAX))
+                throw ContentError(file, Text(o, "name", "object"), "id",
+                                   "expected a whole number from 0");
             const std::string name = ObjectName(o);
             const int id = Id(o);
             if (names.count(id)) throw ContentError(file, name, "id", "is used twice");
-            for (auto& [otherId, other] : names)
-                if (other == name) throw ContentError(file, name, "name", "is used twice");
+            if (!taken.insert(name).second) throw ContentError(file, name, "name", "is used twice");
             names[id] = name;
-            objects.push_back(&o);
+            objects.push_back(ReadObject(o, ppu, file));
         }
     }
 
     Json nodes = Json::array();
     Json shared = Json::object();
     shared["template"] = sharedTemplate;
-    nodes.push_back(shared);
-    for (const Json* op : objects) {
-        const Json& o = *op;
-        const std::string name = ObjectName(o);
-        const std::string cls = ClassOf(o);
-        if (cls.empty()) throw ContentError(file, name, "class", "is missing");
-        const std::string templ = "templates/" + cls;
-        if (!engine.resources.Exists(templ))
+    nodes.push_back(engine::Prefab::Expand(engine, shared, file));
+    std::unordered_map<std::string, bool> templates;  // by class: found in the content folder
+    for (const MapObject& m : objects) {
+        const Json& o = *m.json;
+        const std::string& name = m.name;
+        if (m.cls.empty()) throw ContentError(file, name, "class", "is missing");
+        const std::string templ = "templates/" + m.cls;
+        auto known = templates.find(m.cls);
+        if (known == templates.end())
+            known = templates.emplace(m.cls, engine.resources.Exists(templ)).first;
+        if (!known->second)
             throw ContentError(file, name, "class", "no template \"" + templ + ".json\"");
-        const float x = Number(o, "x", file, name, true), y = Number(o, "y", file, name, true);
-        const float w = Number(o, "width", file, name, false),
-                    h = Number(o, "height", file, name, false);
-        const bool hasPolygon = o.contains("polygon");
+        const float x = m.x, y = m.y, w = m.w, h = m.h;
+        const bool hasPolygon = m.polygon;
         // Rectangles are placed by their centre; points and polygons by their origin.
         const float cx = hasPolygon ? x : x + w / 2, cy = hasPolygon ? y : y + h / 2;
         Json node = Json::object();
         node["template"] = templ;
         node["name"] = name;
         node["position"] = Json::array({cx / ppu, (mapHeight - cy) / ppu, 0});
-        if (o.contains("rotation")) node["rotation"] = -Number(o, "rotation", file, name, false);
+        if (o.contains("rotation"))
+            node["rotation"] = -Number(o, "rotation", file, name, false, -360, 360);
         if (o.contains("visible") && o["visible"].is_boolean()) node["active"] = o["visible"];
         if (o.contains("ellipse") && !o["ellipse"].is_boolean())
             throw ContentError(file, name, "ellipse", "expected true or false");
@@ -274,11 +361,16 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
         }
         Json comps = Json::array();
         if (overrides.count("")) {
-            const Json base = engine::Prefab::Expand(engine, Json{{"template", templ}}, file);
-            if (!base.contains("components") || base["components"].empty())
+            const Json& base = engine::Prefab::ExpandedTemplate(engine, templ);
+            auto list = base.find("components");
+            if (list == base.end() || !list->is_array() || list->empty())
                 throw ContentError(file, name, overrides[""].begin().key(),
                                    "the template has no component to set it on");
-            overrides[base["components"][0]["type"].get<std::string>()].update(overrides[""]);
+            const Json& first = list->front();
+            if (!first.is_object() || !first.contains("type") || !first["type"].is_string())
+                throw ContentError(templ + ".json", Text(base, "name"), "components",
+                                   "each component needs a \"type\"");
+            overrides[first["type"].get<std::string>()].update(overrides[""]);
             overrides.erase("");
         }
         for (auto& [type, fields] : overrides) {
@@ -289,25 +381,19 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
         if (w > 0 || h > 0 || hasPolygon) {
             Json shape = {{"type", "TiledShape"}, {"_size", Json::array({w / ppu, h / ppu})}};
             if (hasPolygon) {
-                if (!o["polygon"].is_array() || o["polygon"].size() < 3)
-                    throw ContentError(file, name, "polygon", "needs at least three points");
                 Json pts = Json::array();
-                for (const auto& pt : o["polygon"]) {
-                    if (!pt.is_object() || !pt.contains("x") || !pt.contains("y") ||
-                        !pt["x"].is_number() || !pt["y"].is_number())
-                        throw ContentError(file, name, "polygon", "points need x and y");
-                    pts.push_back(
-                        Json::array({pt["x"].get<float>() / ppu, -pt["y"].get<float>() / ppu}));
-                }
-                shape["_polygon"] = pts;
+                for (const auto& pt : m.points)
+                    pts.push_back(Json::array({pt.x / ppu, -pt.y / ppu}));
+                shape["_polygon"] = std::move(pts);
             }
             if (o.contains("ellipse") && o["ellipse"].get<bool>()) shape["_isEllipse"] = true;
             comps.push_back(shape);
         }
         if (!comps.empty()) node["components"] = comps;
-        nodes.push_back(node);
+        nodes.push_back(engine::Prefab::Expand(engine, node, file));
     }
     CheckPostsOnWalkableArea(objects, ppu, mapHeight, file);
+    CheckIdsUnique(nodes, file);
     return nodes;
 }
 
@@ -316,18 +402,19 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
 std::function<void(engine::Scene&)> TiledLevel::Prepare(engine::Engine& engine,
                                                         const std::string& file) {
     const Json& map = engine.resources.LoadJson(file);
-    Json nodes = ToNodes(engine, map, file);
-    auto expanded = std::make_shared<std::vector<Json>>();
-    for (const auto& n : nodes) expanded->push_back(engine::Prefab::Expand(engine, n, file));
+    auto nodes = std::make_shared<std::vector<Json>>();
+    for (auto& n : ToNodes(engine, map, file)) nodes->push_back(std::move(n));
+    // Read now rather than by the first sound of a frame.
+    engine.Module<engine::AudioService>().Preload();
     engine::Engine* e = &engine;
-    // Fields and references are checked while building; the scene loader builds the new scene
-    // before it lets go of the old one, so a bad map leaves the running scene alone.
-    return [e, expanded, file](engine::Scene& scene) {
-        engine::Prefab::BuildRoots(*e, scene, *expanded, file);
+    // Fields, references and the templates objects create later are checked while building; the
+    // scene loader builds the new scene before it lets go of the old one, so a bad map leaves
+    // the running scene alone.
+    return [e, nodes, file](engine::Scene& scene) {
+        engine::Prefab::BuildRoots(*e, scene, *nodes, file);
         LevelContext::Resolve(scene, file);
     };
 }
-
 namespace {
 
 // "Level_" followed by digits only.

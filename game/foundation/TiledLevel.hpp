@@ -13,7 +13,9 @@ namespace game {
 // (interface, managers); "pixelsPerUnit" (default 32). Each map object becomes a root object
 // built from the template named by its class ("templates/<class>"), at its centre in world units
 // (y up). Custom properties override component fields: "Type._field", or "_field" for the
-// template's first component. Object properties refer to other map objects; a text starting with
+// template's first component. Coordinates lie within 10,000 world units of the origin and
+// "pixelsPerUnit" between 1 and 4096. Object properties refer to other map objects; a text starting
+// with
 // '[' or '{' is read as JSON (lists of references, records). Rectangles and polygons also get a
 // TiledShape with their outline.
 class TiledLevel {
@@ -22,7 +24,7 @@ class TiledLevel {
     // Checks the whole map and returns what builds the scene; throws engine::ContentError.
     static std::function<void(engine::Scene&)> Prepare(engine::Engine& engine,
                                                        const std::string& file);
-    // The scene nodes a map turns into (templates not yet expanded).
+    // The scene nodes a map turns into, templates expanded (each template once per engine).
     static engine::Json ToNodes(engine::Engine& engine, const engine::Json& map,
                                 const std::string& file);
 };

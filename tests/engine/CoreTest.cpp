@@ -585,6 +585,9 @@ TEST_F(DataTest, BadDataNamesFileObjectAndField) {
         {R"({"name":"X","components":[{"type":"Probe","other":"Missing/Path"}]})",
          R"(field "other": refers to "Missing/Path", which does not exist)"},
         {R"({"name":"X",)", "templates/Bad.json: not valid JSON"},
+        // Read as out of range, not as a parse error, by the JSON reader.
+        {R"({"name":"X","components":[{"type":"Probe","value":1e400}]})",
+         "templates/Bad.json: not valid JSON"},
     };
     for (const auto& c : cases) {
         Write("templates/Bad.json", c.text);
@@ -598,6 +601,56 @@ TEST_F(DataTest, BadDataNamesFileObjectAndField) {
         }
     }
     EXPECT_EQ(engine.Find("X"), nullptr) << "a failed load leaves no half-built object";
+}
+
+// Numbers no field of their type holds fail with the field, never convert to garbage; a range
+// given by the component is checked on the value read and on the default kept.
+TEST(ArchiveNumbersTest, ValuesOutsideTheirFieldOrRangeFailWithTheField) {
+    struct Fields {
+        float f = 1;
+        int i = 0;
+        uint8_t u = 0;
+        double delay = 1;
+        void Serialize(Archive& a) {
+            a("f", f);
+            a("i", i);
+            a("u", u);
+            a("delay", delay, Above(0, 60));
+        }
+    };
+    struct Case {
+        const char* json;
+        const char* field;  // empty: loads
+    };
+    const Case cases[] = {
+        {R"({"f": 3.4e38, "i": -2147483648, "u": 255, "delay": 60})", ""},
+        {R"({"f": 1e39})", "f"},
+        {R"({"f": -1e39})", "f"},
+        {R"({"i": 2147483648})", "i"},
+        {R"({"i": 18446744073709551615})", "i"},
+        {R"({"i": 1e300})", "i"},
+        {R"({"i": 1.5})", "i"},
+        {R"({"u": 256})", "u"},
+        {R"({"u": -1})", "u"},
+        {R"({"delay": 0})", "delay"},
+        {R"({"delay": 61})", "delay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const Json node = Json::parse(c.json);
+        Fields fields;
+        Archive a = Archive::ForLoad(node, "f.json", "X", nullptr);
+        if (*c.field == 0) {
+            EXPECT_NO_THROW(fields.Serialize(a));
+            continue;
+        }
+        try {
+            fields.Serialize(a);
+            ADD_FAILURE() << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.field, c.field) << e.what();
+        }
+    }
 }
 
 TEST_F(DataTest, AsyncLoadHoldsAtPointNineUntilActivationAllowed) {

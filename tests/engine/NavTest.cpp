@@ -177,6 +177,23 @@ TEST_F(NavTest, OffMeshDestinationsGoToTheNearestReachablePoint) {
     EXPECT_FALSE(world->PathPending(id));
 }
 
+// The outward search ends however far off the point is, and finds the edge facing it, as it
+// does for a point just beyond the field.
+TEST_F(NavTest, NearestPointSearchEndsHoweverFarThePoint) {
+    const float tolerance = 2.5f * world->Mesh().CellSize();
+    const auto right = world->NearestPoint({100, 5}), bottom = world->NearestPoint({5, -100});
+    ASSERT_TRUE(right && bottom);
+    for (float far : {1e4f, 1e7f, 1e30f, 3e38f}) {
+        SCOPED_TRACE(far);
+        const auto edge = world->NearestPoint({far, 5});
+        ASSERT_TRUE(edge.has_value());
+        EXPECT_LT(Dist(*edge, *right), tolerance);
+        const auto below = world->NearestPoint({5, -far});
+        ASSERT_TRUE(below.has_value());
+        EXPECT_LT(Dist(*below, *bottom), tolerance);
+    }
+}
+
 TEST_F(NavTest, StopKeepsThePathAndResumeWalksOn) {
     const NavAgentId id = world->AddAgent({3, 2});
     const Vec2 goal{17, 2};

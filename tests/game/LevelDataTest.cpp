@@ -68,12 +68,11 @@ class LevelDataTest : public GameFixture {
         game::PrepareBattleEngine(*engine);
         map = engine->resources.LoadJson(kFile);
     }
-    // What loading the scene does: map to nodes, templates expanded, objects built and woken.
+    // What loading the scene does: map to expanded nodes, objects built and woken.
     void Load(const Json& m) {
         const Json nodes = game::TiledLevel::ToNodes(*engine, m, kFile);
-        std::vector<Json> expanded;
-        for (const auto& n : nodes) expanded.push_back(engine::Prefab::Expand(*engine, n, kFile));
-        engine::Prefab::BuildRoots(*engine, engine->scenes.CreateScene("Level_0"), expanded, kFile);
+        const std::vector<Json> roots(nodes.begin(), nodes.end());
+        engine::Prefab::BuildRoots(*engine, engine->scenes.CreateScene("Level_0"), roots, kFile);
     }
     Json map;
 };
@@ -181,6 +180,51 @@ INSTANTIATE_TEST_SUITE_P(
                  "River_Middle", "width"},
         MapFault{"PostPositionAsText", [](Json& m) { (*FindObject(m, "Post_4"))["x"] = "left"; },
                  "Post_4", "x"},
+        // Numbers no battle can use, each with the range it broke.
+        MapFault{"SiteFarOffTheField", [](Json& m) { (*FindObject(m, "Barrack_3"))["x"] = 1e30; },
+                 "Barrack_3", "x"},
+        MapFault{"PixelsPerUnitTooSmall", [](Json& m) { SetProperty(m, "pixelsPerUnit", 1e-6); },
+                 "map", "pixelsPerUnit"},
+        MapFault{"CastleWithoutDelay",
+                 [](Json& m) { SetProperty(*FindObject(m, "Castle"), "_delay", 0); },
+                 "Castle.EnemyCastle", "_delay"},
+        MapFault{"CastleWithoutHealth",
+                 [](Json& m) { SetProperty(*FindObject(m, "Castle"), "_maxHeath", -5); },
+                 "Castle.EnemyCastle", "_maxHeath"},
+        MapFault{"PostWithoutHealth",
+                 [](Json& m) { SetProperty(*FindObject(m, "Post_1"), "Health", 0); },
+                 "Post_1.CellEnemy", "Health"},
+        MapFault{"WarriorsWithoutHealth",
+                 [](Json& m) { SetProperty(*FindObject(m, "Barrack_1"), "_health", 0); },
+                 "Barrack_1.Barrack", "_health"},
+        MapFault{"NegativeReward",
+                 [](Json& m) { SetProperty(*FindObject(m, "Tower_1"), "_reward", -1); },
+                 "Tower_1.Tower", "_reward"},
+        MapFault{"DamageNoFloatHolds",
+                 [](Json& m) { SetProperty(*FindObject(m, "Barrack_1"), "_damage", 1e39); },
+                 "Barrack_1.Barrack", "_damage"},
+        // Its save keys would open the first barrack's.
+        MapFault{"RepeatedSiteId",
+                 [](Json& m) { SetProperty(*FindObject(m, "Barrack_2"), "_id", 0); },
+                 "Barrack_2.Barrack", "_id"},
+        MapFault{"WaveOfTowers",
+                 [](Json& m) {
+                     SetProperty(*FindObject(m, "Castle"), "_waves",
+                                 R"([{"_enemies": ["templates/Tower"]}])");
+                 },
+                 "Castle.EnemyCastle", "_waves[0]._enemies[0]"},
+        MapFault{"WaveOfNobody",
+                 [](Json& m) {
+                     SetProperty(
+                         *FindObject(m, "Castle"), "_waves",
+                         R"([{"_enemies": ["templates/MeleeEnemie", "templates/Nobody"]}])");
+                 },
+                 "Castle.EnemyCastle", "_waves[0]._enemies[1]"},
+        MapFault{"OverflowInAListProperty",
+                 [](Json& m) {
+                     SetProperty(*FindObject(m, "Castle"), "_waves", R"([{"_enemies": [1e400]}])");
+                 },
+                 "Castle", "_waves"},
         MapFault{"LayerEntryThatIsNoObject",
                  [](Json& m) {
                      for (auto& layer : m["layers"])

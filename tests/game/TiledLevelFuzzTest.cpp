@@ -57,9 +57,7 @@ TEST_F(TiledLevelFuzzTest, DamagedMapsLoadOrFailCleanly) {
         for (int k = 0; k < 1 + i % 3; ++k) Damage(map, r);
         try {
             auto nodes = game::TiledLevel::ToNodes(*engine, map, "levels/Fuzz.tmj");
-            std::vector<Json> expanded;
-            for (auto& n : nodes)
-                expanded.push_back(engine::Prefab::Expand(*engine, n, "levels/Fuzz.tmj"));
+            const std::vector<Json> expanded(nodes.begin(), nodes.end());
             auto& scene = engine->scenes.CreateScene("Fuzz");
             engine::Prefab::BuildRoots(*engine, scene, expanded, "levels/Fuzz.tmj");
             ++loaded;

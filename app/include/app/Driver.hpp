@@ -52,6 +52,8 @@ class Driver {
     // Commands other layers add (ads, sdk, autoplay, input, mixer, traffic).
     void SetCommand(const std::string& name, Handler handler);
     bool finished() const { return finished_; }
+    // A frame threw: it stopped half-run, so nothing may run after it.
+    bool frameFailed() const { return frameFailed_; }
 
     static engine::Json Ok();
     static engine::Json Error(const std::string& message);
@@ -72,6 +74,7 @@ class Driver {
     std::map<std::string, Handler> commands_;
     std::vector<std::function<void(engine::GameObject&, engine::Json&)>> describers_;
     bool finished_ = false;
+    bool frameFailed_ = false;
 };
 
 // A headless game with its driver and the driver's clock, not yet booted; the driver knows every

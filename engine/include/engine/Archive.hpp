@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -18,6 +20,7 @@ namespace engine {
 
 class GameObject;
 class Component;
+class Scene;
 using Json = nlohmann::ordered_json;
 
 // Bad authored data: names the file, the object and the field.
@@ -32,7 +35,23 @@ class ReferenceResolver {
   public:
     virtual ~ReferenceResolver() = default;
     virtual GameObject* FindObject(const std::string& path) const = 0;
+    // The scene the load builds into; null outside a scene load.
+    virtual Scene* scene() const { return nullptr; }
+    // Finds nothing.
+    static const ReferenceResolver& None();
 };
+
+// The range an authored number must lie in: [lo, hi], or (lo, hi] with an open low end.
+struct Bounds {
+    double lo, hi;
+    bool openLow = false;
+};
+constexpr Bounds Between(double lo, double hi) {
+    return {lo, hi, false};
+}
+constexpr Bounds Above(double lo, double hi) {
+    return {lo, hi, true};
+}
 
 // Reads component fields from data or writes them out, under their code names.
 class Archive {
@@ -57,6 +76,21 @@ class Archive {
     void Required(const char* name, T& value) {
         Field(name, value, true);
     }
+    // A number with its range; the value read (or kept as default) outside it fails the load.
+    template <class T>
+    void operator()(const char* name, T& value, const Bounds& range) {
+        Field(name, value, false);
+        if (Loading()) CheckRange(name, double(value), range);
+    }
+    template <class T>
+    void Required(const char* name, T& value, const Bounds& range) {
+        Field(name, value, true);
+        if (Loading()) CheckRange(name, double(value), range);
+    }
+    // A template that objects of this load create later: checked now, so a damaged one fails
+    // the load instead of a frame. Empty means none.
+    void Template(const char* name, std::string& path, bool required = false);
+    void Templates(const char* name, std::vector<std::string>& paths);
 
     // Run state: written when saving, so the driver's `get` shows it, and never read back, so
     // neither authored data nor a clone can set it.
@@ -64,6 +98,9 @@ class Archive {
     void State(const char* name, const T& value);
 
     [[noreturn]] void Fail(const std::string& field, const std::string& problem) const;
+    void CheckRange(const std::string& field, double v, const Bounds& range) const;
+    // Checks the template at `path` (see Template) once the load's objects exist.
+    void CheckLater(const std::string& path, const std::string& field) const;
     const std::string& file() const { return file_; }
     const std::string& object() const { return object_; }
     const GameObject* saveRoot() const { return saveRoot_; }
@@ -108,17 +145,29 @@ concept Serializable = requires(T& t, Archive& a) {
 // A float written as the double with its shortest decimal text, so 0.3f reads back as 0.3.
 double ShortestDouble(float v);
 
+namespace detail {
+// A JSON number as a float, failing on values no float holds (1e39, or 1e400 read as infinity).
+float ToFloat(const Json& j, const Archive& a, const std::string& f);
+// A JSON number as a whole number in [lo, hi], failing on fractions and values out of range.
+int64_t ToWhole(const Json& j, const Archive& a, const std::string& f, int64_t lo, int64_t hi);
+uint64_t ToUnsigned(const Json& j, const Archive& a, const std::string& f, uint64_t hi);
+}  // namespace detail
+
 template <class T>
 requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) struct FieldCodec<T> {
     static void Load(const Json& j, T& v, const Archive& a, const std::string& f) {
         if (!j.is_number()) a.Fail(f, std::string("expected a number, found ") + j.type_name());
-        if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer() &&
-                !(j.is_number_float() && j.get<double>() == double(int64_t(j.get<double>()))))
-                a.Fail(f, "expected a whole number");
-            v = T(j.is_number_integer() ? j.get<int64_t>() : int64_t(j.get<double>()));
-        } else {
-            v = j.get<T>();
+        using L = std::numeric_limits<T>;
+        if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
+            v = T(detail::ToWhole(j, a, f, int64_t(L::min()), int64_t(L::max())));
+        else if constexpr (std::is_integral_v<T>)
+            v = T(detail::ToUnsigned(j, a, f, uint64_t(L::max())));
+        else if constexpr (std::is_same_v<T, float>)
+            v = detail::ToFloat(j, a, f);
+        else {
+            const double d = j.get<double>();
+            if (!std::isfinite(d)) a.Fail(f, "is out of range");
+            v = T(d);
         }
     }
     static Json Save(const T& v, const Archive&) {
@@ -167,7 +216,7 @@ inline void LoadFloats(const Json& j, float* out, size_t n, const Archive& a, co
                    "expected " + std::to_string(minimum) + " to " + std::to_string(n) + " numbers");
         for (size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) a.Fail(f, "expected numbers");
-            out[i] = j[i].get<float>();
+            out[i] = ToFloat(j[i], a, f);
         }
         return;
     }

@@ -21,6 +21,15 @@ class Prefab {
   public:
     // Resolves templates into one plain node; throws ContentError on bad data.
     static Json Expand(Engine& engine, const Json& node, const std::string& file, int depth = 0);
+    // The template at `path` ("templates/X") expanded, kept by the engine's resources after the
+    // first call; throws ContentError naming the template's file.
+    static const Json& ExpandedTemplate(Engine& engine, const std::string& path, int depth = 0);
+    // Checks, once per engine, that the template exists and builds: every field, reference (in
+    // `scene`, when given) and nested template is read as Instantiate will read it. Throws
+    // ContentError naming `file`, `object` and `field` when it is absent, its own file otherwise.
+    static void CheckTemplate(Engine& engine, Scene* scene, const std::string& path,
+                              const std::string& file, const std::string& object,
+                              const std::string& field);
 
     // Builds under `parent`, or as a root of `scene`; wakes the tree unless a scene is loading.
     // A position given replaces the root node's own.

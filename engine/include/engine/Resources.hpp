@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/Archive.hpp"
@@ -30,14 +31,24 @@ class Resources {
     const Json& KeepExpandedTemplate(const std::string& path, Json expanded) {
         return expanded_.insert_or_assign(path, std::move(expanded)).first->second;
     }
+    // Templates whose every field has been read once (Prefab::CheckTemplate).
+    bool TemplateChecked(const std::string& path) const { return checked_.count(path) != 0; }
+    void MarkTemplateChecked(const std::string& path, bool checked) {
+        if (checked)
+            checked_.insert(path);
+        else
+            checked_.erase(path);
+    }
     void ClearCache() {
         cache_.clear();
         expanded_.clear();
+        checked_.clear();
     }
 
   private:
     std::map<std::string, Json> cache_;
     std::map<std::string, Json> expanded_;
+    std::set<std::string> checked_;
 };
 
 }  // namespace engine

@@ -32,8 +32,7 @@ void ReadVec3Track(const DataReader& tracks, const char* field, float duration, 
         float c[3] = {0, 0, absentZ};
         for (size_t n = 0; n < v.size(); ++n) {
             if (!v[n].is_number()) key.Fail("value", "expected numbers");
-            c[n] = v[n].get<float>();
-            if (!std::isfinite(c[n])) key.Fail("value", "must hold finite numbers");
+            c[n] = key.Finite(v[n], "value");
         }
         const bool hasZ = v.size() == 3;
         if (i > 0 && hasZ != out.hasZ)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "engine/Archive.hpp"
@@ -69,9 +70,15 @@ class DataReader {
     float Number(const char* key) const {
         const Json& j = Get(key);
         if (!j.is_number()) Fail(key, std::string("expected a number, found ") + j.type_name());
-        const float v = j.get<float>();
-        if (!std::isfinite(v)) Fail(key, "must be a finite number");
-        return v;
+        return Finite(j, key);
+    }
+    // A float of any JSON number, failing on what no float holds (1e39, or 1e400 read as
+    // infinity) rather than converting it.
+    float Finite(const Json& j, const std::string& key) const {
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+            Fail(key, "must be a finite number");
+        return float(d);
     }
     float Number(const char* key, float fallback) const {
         return Has(key) ? Number(key) : fallback;

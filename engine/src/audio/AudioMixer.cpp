@@ -52,9 +52,10 @@ AudioMixer AudioMixer::FromJson(const Json& doc, const std::string& file) {
         float def = 0.0f;
         if (auto it = g.find("default"); it != g.end()) {
             if (!it->is_number()) throw ContentError(file, name, "default", "expected decibels");
-            def = it->get<float>();
-            if (!(def >= kMixerFloorDecibels && def <= kMixerCeilingDecibels))
+            const double d = it->get<double>();  // range first: no float holds 1e39
+            if (!(d >= kMixerFloorDecibels && d <= kMixerCeilingDecibels))
                 throw ContentError(file, name, "default", "must lie between -80 and 20 dB");
+            def = float(d);
         }
         if (!mixer.AddGroup(name, parameter, def))
             throw ContentError(file, name, "name", "a group of this name already exists");

@@ -7,6 +7,7 @@ namespace engine {
 
 namespace {
 constexpr float kMissingClipSeconds = 1.0f;
+constexpr double kLongestClipSeconds = 86400;
 constexpr const char* kMixerPath = "audio/Mixer";
 constexpr const char* kClipsPath = "audio/clips";
 }  // namespace
@@ -31,9 +32,14 @@ AudioMixer& AudioService::mixer() {
     return *mixer_;
 }
 
+void AudioService::Preload() {
+    mixer();
+    if (!clipsLoaded_) LoadClips();
+}
+
 void AudioService::LoadClips() {
-    clipsLoaded_ = true;
     if (!engine_.resources.Exists(kClipsPath)) {
+        clipsLoaded_ = true;
         WarnOnce("clips", std::string("No ") + kClipsPath + ".json: every clip plays as 1 s");
         return;
     }
@@ -42,11 +48,13 @@ void AudioService::LoadClips() {
     if (!doc.is_object()) throw ContentError(file, "", "", "expected {\"clip name\": seconds}");
     std::unordered_map<std::string, float> loaded;
     for (auto& [name, value] : doc.items()) {
-        const float seconds = value.is_number() ? value.get<float>() : 0.0f;
-        if (!(seconds > 0) || !std::isfinite(seconds))
-            throw ContentError(file, name, "", "the length must be a positive number of seconds");
-        loaded[name] = seconds;
+        const double seconds = value.is_number() ? value.get<double>() : 0.0;
+        if (!(seconds > 0 && seconds <= kLongestClipSeconds))
+            throw ContentError(file, name, "",
+                               "the length must be above 0 and at most a day, in seconds");
+        loaded[name] = float(seconds);
     }
+    clipsLoaded_ = true;
     // Lengths the frontend set before the table was read win.
     for (auto& [name, seconds] : clips_) loaded[name] = seconds;
     clips_ = std::move(loaded);

@@ -13,12 +13,14 @@ constexpr double kEndEpsilon = 1e-6;
 
 void AudioSource::Serialize(Archive& a) {
     a("clip", clip);
-    a("volume", volume);
-    a("pitch", pitch);
+    a("volume", volume, Between(0.0f, 1.0f));
+    a("pitch", pitch, Between(-3.0f, 3.0f));
     a("loop", loop);
     a("playOnAwake", playOnAwake);
     a("mute", mute);
     a("outputGroup", outputGroup);
+    // Lengths and groups are read while playing; a damaged table fails this load instead.
+    if (a.Loading()) engine().Module<AudioService>().Preload();
     if (!a.Loading()) {  // playback state is reported, never authored
         bool playing = playing_;
         float t = time();

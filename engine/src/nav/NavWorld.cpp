@@ -140,6 +140,7 @@ struct NavWorld::Impl {
     const Agent* Get(NavAgentId id) const { return const_cast<Impl*>(this)->Get(id); }
 
     // Nearest mesh point, searching outwards so far-off points still find the mesh.
+    static constexpr float kFarSpans = 64;
     bool Nearest(Vec2 p, dtPolyRef& ref, float* out) const {
         if (!Finite(p)) return false;
         const float center[3] = {p.x, 0.0f, p.y};
@@ -147,7 +148,18 @@ struct NavWorld::Impl {
         const float dz = std::max({mesh->bmin[2] - p.y, p.y - mesh->bmax[2], 0.0f});
         const float toBox = std::sqrt(dx * dx + dz * dz);
         const float span = Dist2D(mesh->bmin, mesh->bmax);
-        for (float ext = std::max(1.0f, toBox + 0.01f);; ext *= 4.0f) {
+        // The query visits every tile cell its box covers, so a box around a point far off
+        // would cover millions. From that far, the mesh's bounds stand in for the point.
+        if (!std::isfinite(toBox) || toBox > kFarSpans * (span + 1.0f)) {
+            const Vec2 near{std::clamp(p.x, mesh->bmin[0], mesh->bmax[0]),
+                            std::clamp(p.y, mesh->bmin[2], mesh->bmax[2])};
+            return Nearest(near, ref, out);
+        }
+        // Four times wider each round; the count bounds the search even where float sums stop
+        // growing.
+        constexpr int kRounds = 32;
+        float ext = std::max(1.0f, toBox + 0.01f);
+        for (int round = 0; round < kRounds; ++round, ext *= 4.0f) {
             float half[3] = {ext, kHalfHeight, ext};
             ref = 0;
             query->findNearestPoly(center, half, &filter, &ref, out);
@@ -161,6 +173,7 @@ struct NavWorld::Impl {
             }
             if (ext > toBox + span + 1.0f) return false;
         }
+        return false;
     }
 
     void ClearRequest(Agent& a) {

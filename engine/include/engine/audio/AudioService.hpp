@@ -34,6 +34,9 @@ class AudioService : public FrameModule {
     // Seconds, from content/audio/clips.json ({"name": seconds}); throws ContentError when that
     // file is malformed. A clip it lacks plays as 1 s, with one warning per clip.
     float ClipLength(const std::string& clip);
+    // Reads the mixer and the clip table now, so a damaged file fails the load that calls this
+    // rather than a later frame; throws ContentError.
+    void Preload();
     // For the frontend, which knows the decoded lengths; ignored unless `seconds` > 0.
     void SetClipLength(const std::string& clip, float seconds);
 
