@@ -72,7 +72,8 @@ std::vector<double> Fingerprint(const std::vector<float>& s) {
         for (size_t b = 0; b < bands.size(); ++b)
             bands[b] += PowerAt(s, 60 * std::pow(250.0, double(b) / 23), at, at + kFrame);
     const double strongest = *std::max_element(bands.begin(), bands.end());
-    for (double p : bands) f.push_back(std::max(10 * std::log10(p / strongest + 1e-12), -60.0) / 60);
+    for (double p : bands)
+        f.push_back(std::max(10 * std::log10(p / strongest + 1e-12), -60.0) / 60);
     return f;
 }
 
@@ -241,11 +242,10 @@ TEST(SynthVoices, OscillatorsAreBandLimitedAndSweepsLandOnPitch) {
 // A pattern's steps become notes: a bar of 2 s, twice in a 4 s clip, holds each note for the
 // steps marked and rests where it says.
 TEST(SynthVoices, PatternStepsPlaceNotesAndRests) {
-    const Json entry = {{"bpm", 120},
-                        {"tracks",
-                         {{{"wave", "sine"},
-                           {"release", 0.01},
-                           {"notes", "A4 - - - . . . . A5 - . . . . . ."}}}}};
+    const Json entry = {
+        {"bpm", 120},
+        {"tracks",
+         {{{"wave", "sine"}, {"release", 0.01}, {"notes", "A4 - - - . . . . A5 - . . . . . ."}}}}};
     const auto s = RenderSynthClip(ParseSynthClip(entry, "loop", 4.0, "t.json"), kRate);
     ASSERT_EQ(s.size(), size_t(4 * kRate));
     const size_t step = kRate / 8;

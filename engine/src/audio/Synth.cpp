@@ -22,7 +22,7 @@ constexpr double kMinAttack = 0.001, kMinRelease = 0.003;  // no clicks at a not
 constexpr double kEndFade = 0.004;                         // nor at an effect's end
 constexpr int kMaxCycleSteps = 4096;
 constexpr size_t kControlFrames = 16;  // sweeps and vibrato move at this many samples a step
-constexpr double kTempoSlack = 0.1;  // how far fitting the loop may move the tempo
+constexpr double kTempoSlack = 0.1;    // how far fitting the loop may move the tempo
 constexpr unsigned kMaxWorkers = 4;
 constexpr const char* kSynthPath = "audio/synth";
 constexpr const char* kClipsPath = "audio/clips";
@@ -48,8 +48,10 @@ double Blep(double t, double dt) {
 
 double Blamp(double t, double dt) {
     double x = 1;
-    if (t < dt) x = t / dt;
-    else if (t > 1 - dt) x = (1 - t) / dt;
+    if (t < dt)
+        x = t / dt;
+    else if (t > 1 - dt)
+        x = (1 - t) / dt;
     const double r = 1 - x;
     return r * r * r / 6;
 }
@@ -84,7 +86,8 @@ struct Svf {
     double Process(double in, SynthFilter kind, double cutoff, double q, int rate) {
         if (cutoff != fc) {
             fc = cutoff;
-            const double g = std::tan(std::numbers::pi * std::clamp(cutoff, 10.0, 0.45 * rate) / rate);
+            const double g =
+                std::tan(std::numbers::pi * std::clamp(cutoff, 10.0, 0.45 * rate) / rate);
             k = 1 / q;
             a1 = 1 / (1 + g * (g + k));
             a2 = g * a1;
@@ -197,8 +200,7 @@ void RenderNote(const SynthVoice& v, double freq, double gate, uint32_t seed, in
         }
         phase = Wrap(phase + dt);
         modPhase = Wrap(modPhase + dt * v.fmRatio);
-        if (v.filter != SynthFilter::None)
-            y = svf.Process(y, v.filter, cutoff, v.q, rate);
+        if (v.filter != SynthFilter::None) y = svf.Process(y, v.filter, cutoff, v.q, rate);
         out[j] += float(y * env * gain);
     }
 }
@@ -335,9 +337,9 @@ class EntryReader {
 };
 
 constexpr const char* kVoiceFields[] = {
-    "wave",    "freq",       "freqEnd", "sweep",   "duty",    "vibratoRate", "vibratoDepth",
-    "fmRatio", "fmIndex",    "fmIndexEnd", "attack", "decay", "sustain",     "release",
-    "filter",  "cutoff",     "cutoffEnd",  "q",      "gain"};
+    "wave",    "freq",    "freqEnd",    "sweep",  "duty",  "vibratoRate", "vibratoDepth",
+    "fmRatio", "fmIndex", "fmIndexEnd", "attack", "decay", "sustain",     "release",
+    "filter",  "cutoff",  "cutoffEnd",  "q",      "gain"};
 constexpr const char* kClipFields[] = {"peak", "layers"};
 constexpr const char* kMusicFields[] = {"peak", "bpm", "stepsPerBeat", "tracks"};
 
@@ -350,7 +352,8 @@ SynthVoice ReadVoice(const EntryReader& r, const Json& node, const std::string& 
                                   {"square", SynthWave::Square},
                                   {"saw", SynthWave::Saw},
                                   {"noise", SynthWave::Noise}});
-    if (!node.contains("wave")) r.Fail(EntryReader::Join(where, "wave"), "every voice names a wave");
+    if (!node.contains("wave"))
+        r.Fail(EntryReader::Join(where, "wave"), "every voice names a wave");
     if (needsFreq && v.wave != SynthWave::Noise && !node.contains("freq"))
         r.Fail(EntryReader::Join(where, "freq"), "a pitched voice needs a frequency");
     v.freq = r.Number(node, where, "freq", v.freq, 1, 20000);
@@ -384,8 +387,10 @@ std::optional<double> NoteFrequency(const std::string& name) {
     if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return std::nullopt;
     int semitone = kClass[name[0] - 'A'];
     size_t i = 1;
-    if (name[i] == '#') ++semitone, ++i;
-    else if (name[i] == 'b') --semitone, ++i;
+    if (name[i] == '#')
+        ++semitone, ++i;
+    else if (name[i] == 'b')
+        --semitone, ++i;
     if (i + 1 != name.size() || name[i] < '0' || name[i] > '9') return std::nullopt;
     const int midi = 12 * (name[i] - '0' + 1) + semitone;
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);

@@ -27,11 +27,11 @@ enum class SynthFilter { None, LowPass, HighPass, BandPass };
 // envelope and a resonant filter. Frequencies in Hz, times in seconds, gain in dB.
 struct SynthVoice {
     SynthWave wave = SynthWave::Sine;
-    double freq = 440;     // start pitch; a noise voice ignores it
-    double freqEnd = 0;    // 0: no sweep; else reached exponentially after `sweep`
-    double sweep = 0;      // 0: over the whole note, release included
-    double duty = 0.5;     // square only
-    double vibratoRate = 0, vibratoDepth = 0;  // Hz, semitones
+    double freq = 440;   // start pitch; a noise voice ignores it
+    double freqEnd = 0;  // 0: no sweep; else reached exponentially after `sweep`
+    double sweep = 0;    // 0: over the whole note, release included
+    double duty = 0.5;   // square only
+    double vibratoRate = 0, vibratoDepth = 0;          // Hz, semitones
     double fmRatio = 0, fmIndex = 0, fmIndexEnd = -1;  // sine only; indexEnd -1: constant
     double attack = 0.005, decay = 0.1, sustain = 1, release = 0.05;
     SynthFilter filter = SynthFilter::None;
