@@ -162,7 +162,8 @@ struct SoundOutput::Impl {
             }
             if (v.channel < 0) continue;
             Mix_Volume(v.channel, Volume(gain));
-            // The model holds a source's time while the listener pauses or its pitch is not above 0.
+            // The model holds a source's time while the listener pauses or its pitch is not above
+            // 0.
             const bool hold = audio.listener.pause || !(s->pitch > 0);
             if (hold && !Mix_Paused(v.channel)) Mix_Pause(v.channel);
             if (!hold && Mix_Paused(v.channel)) Mix_Resume(v.channel);

@@ -40,10 +40,9 @@ int Count(const std::string& text, const std::string& what) {
 TEST_F(ScenarioTest, WindowPlaysTheLevelMusicThroughTheMixer) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     const auto raw = dir / "device.raw";
-    const auto r = RunWindow(dir,
-                             "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() +
-                                 "' SDL_DISKAUDIODELAY=0",
-                             14);
+    const auto r = RunWindow(
+        dir, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "' SDL_DISKAUDIODELAY=0",
+        14);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Count(r.output, "No sound"), 0) << r.output;
     std::ifstream in(raw, std::ios::binary);
