@@ -40,9 +40,9 @@ int Count(const std::string& text, const std::string& what) {
 TEST_F(ScenarioTest, WindowPlaysTheLevelMusicThroughTheMixer) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     const auto raw = dir / "device.raw";
-    const auto r = RunWindow(
-        dir, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "' SDL_DISKAUDIODELAY=0",
-        14);
+    // The driver paces itself to real time; the level loads after about seven seconds.
+    const auto r =
+        RunWindow(dir, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "'", 20);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Count(r.output, "No sound"), 0) << r.output;
     std::ifstream in(raw, std::ios::binary);
@@ -57,7 +57,10 @@ TEST_F(ScenarioTest, WindowPlaysTheLevelMusicThroughTheMixer) {
     };
     const size_t end = pcm.size();
     EXPECT_LT(rmsDb(0, 3 * kSecond), -90) << "silent while the boot scene loads the level";
-    EXPECT_GT(rmsDb(end - kSecond, end), -35) << "the level's music plays at the end";
+    double loudest = -200;
+    for (size_t at = 3 * kSecond; at + kSecond <= end; at += kSecond)
+        loudest = std::max(loudest, rmsDb(at, at + kSecond));
+    EXPECT_GT(loudest, -30) << "the level's music plays";
     int peak = 0;
     for (int16_t s : pcm) peak = std::max(peak, std::abs(int(s)));
     EXPECT_LT(peak, 32767) << "clipped";

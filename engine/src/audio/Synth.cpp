@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "engine/Engine.hpp"
@@ -142,6 +143,7 @@ double Sweep(double from, double to, double t, double span) {
 // runs past the end continues at the start (a loop), else it is cut.
 void RenderNote(const SynthVoice& v, double freq, double gate, uint32_t seed, int rate,
                 std::vector<float>& out, size_t at, bool wrap) {
+    if (out.empty()) return;
     const double release = std::max(v.release, kMinRelease), invRelease = 1 / release;
     const size_t n = size_t(std::lround((gate + release) * rate));
     const double span = v.sweep > 0 ? v.sweep : gate + release;
@@ -547,7 +549,11 @@ SoundBank SoundBank::Load(Engine& engine, int sampleRate) {
     {
         const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
         std::vector<std::jthread> pool;
-        for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+        try {
+            for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No threads here (a browser build without them): this one does all the work.
+        }
         work();
     }
     SoundBank bank;

@@ -95,8 +95,9 @@ class SoundBank {
     // Throws ContentError naming synth.json and the clip when the file is missing or damaged, a
     // clip has no entry, or an entry has no clip. Everything is checked before anything renders.
     static SoundBank Load(Engine& engine, int sampleRate);
-    // The bank of `engine`, rendered on first use and kept for the engine's life (rendered again
-    // only for another rate). Throws as Load does; after a failure the next call tries again.
+    // The bank of `engine`, rendered on first use and kept for the engine's life. Asking for
+    // another rate renders a bank that replaces it (references to the old one dangle). Throws as
+    // Load does; after a failure the next call tries again.
     static const SoundBank& Of(Engine& engine, int sampleRate);
 
     int sampleRate() const { return sampleRate_; }
