@@ -12,6 +12,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "frontend/SoundOutput.hpp"
 
 namespace frontend {
 
@@ -197,6 +198,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
 
 int Window::Run(engine::Engine& e) {
     engine::Engine::Scope scope(e);
+    auto sound = SoundOutput::Open(e);
     auto& ui = e.Module<engine::EventSystem>();
     auto& input = e.Module<engine::Input>();
     int w = 0, h = 0;
@@ -253,6 +255,7 @@ int Window::Run(engine::Engine& e) {
         last = now;
         elapsed += dt;
         e.Frame(float(dt));
+        if (sound) sound->Update();
         SDL_SetRenderDrawColor(impl_->renderer, 24, 30, 38, 255);
         SDL_RenderClear(impl_->renderer);
         impl_->DrawWorld(e);
@@ -270,6 +273,7 @@ int Window::Run(engine::Engine& e) {
         const double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
         if (spent < 1.0 / target) SDL_Delay(Uint32((1.0 / target - spent) * 1000));
     }
+    sound.reset();
     e.Quit();
     return 0;
 }

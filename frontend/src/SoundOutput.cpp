@@ -1,0 +1,221 @@
+#include "frontend/SoundOutput.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioService.hpp"
+#include "engine/audio/Synth.hpp"
+
+namespace frontend {
+
+namespace {
+
+constexpr int kChannels = 32;
+constexpr int kDeviceChannels = 2;
+// Random pitches are kept in steps of 1 %: inaudible, and it bounds the resampled copies.
+constexpr int kPitchSteps = 100;
+
+// A clip at one pitch in the device's format. The chunk points into `pcm`.
+struct Chunk {
+    std::vector<Sint16> pcm;
+    Mix_Chunk* chunk = nullptr;
+    ~Chunk() {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+std::vector<Sint16> ToDevice(const std::vector<float>& samples, double pitch) {
+    const size_t frames = size_t(double(samples.size()) / pitch);
+    std::vector<Sint16> pcm(frames * kDeviceChannels);
+    for (size_t i = 0; i < frames; ++i) {
+        // Linear interpolation: the pitches played stay within a few percent of 1.
+        const double at = double(i) * pitch;
+        const size_t k = size_t(at);
+        const double frac = at - double(k);
+        const float a = samples[k], b = k + 1 < samples.size() ? samples[k + 1] : 0.0f;
+        const double v = std::clamp(a + (b - a) * frac, -1.0, 1.0);
+        const Sint16 s = Sint16(std::lround(v * 32767));
+        for (int c = 0; c < kDeviceChannels; ++c) pcm[i * kDeviceChannels + size_t(c)] = s;
+    }
+    return pcm;
+}
+
+void LogSilent(engine::Engine& engine, const std::string& why, bool fault = false) {
+    engine::Engine::Scope scope(engine);
+    const std::string line = "No sound (" + why + "): the game runs silent.";
+    fault ? engine::Debug::LogError(line) : engine::Debug::LogWarning(line);
+}
+
+}  // namespace
+
+struct SoundOutput::Impl {
+    struct Voice {
+        engine::Handle<engine::AudioSource> source;
+        const engine::AudioSource* key = nullptr;
+        int channel = -1;
+        int playCount = -1;  // the source's count when this voice last followed a Play
+        bool looping = false;
+    };
+
+    engine::Engine& engine;
+    const engine::SoundBank* bank = nullptr;
+    std::map<std::pair<std::string, int>, std::unique_ptr<Chunk>> chunks;
+    std::vector<Voice> voices;
+    std::set<std::string> warned;
+
+    explicit Impl(engine::Engine& e) : engine(e) {}
+    ~Impl() {
+        Mix_HaltChannel(-1);
+        chunks.clear();
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    void WarnOnce(const std::string& key, const std::string& message) {
+        if (!warned.insert(key).second) return;
+        engine::Engine::Scope scope(engine);
+        engine::Debug::LogWarning(message);
+    }
+
+    // Made on first play and kept: a level's music costs its memory only once it is heard.
+    Mix_Chunk* ChunkFor(const std::string& clip, float pitch) {
+        const int step = std::max(1, int(std::lround(pitch * kPitchSteps)));
+        auto& slot = chunks[{clip, step}];
+        if (slot) return slot->chunk;
+        const std::vector<float>* samples = bank->Samples(clip);
+        if (!samples || samples->empty()) return nullptr;
+        slot = std::make_unique<Chunk>();
+        slot->pcm = ToDevice(*samples, double(step) / kPitchSteps);
+        slot->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(slot->pcm.data()),
+                                        Uint32(slot->pcm.size() * sizeof(Sint16)));
+        return slot->chunk;
+    }
+
+    Voice& VoiceFor(engine::AudioSource& source) {
+        for (Voice& v : voices)
+            if (v.key == &source && v.source) return v;
+        voices.push_back({engine::Handle<engine::AudioSource>(&source), &source});
+        return voices.back();
+    }
+
+    void Halt(Voice& v) {
+        if (v.channel >= 0) Mix_HaltChannel(v.channel);
+        v.channel = -1;
+    }
+
+    static int Volume(float gain) {
+        // The mixer's ceiling is +20 dB, the device's is 0 dB.
+        return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    }
+
+    void Start(Voice& v, engine::AudioSource& source, float gain) {
+        Halt(v);
+        Mix_Chunk* chunk = ChunkFor(source.clip, source.pitch);
+        if (!chunk) {
+            WarnOnce("clip:" + source.clip, "Audio clip '" + source.clip + "' has no sound");
+            return;
+        }
+        // A free channel found first, so its volume is right before the first sample plays.
+        int channel = -1;
+        for (int c = 0; c < kChannels && channel < 0; ++c)
+            if (!Mix_Playing(c)) channel = c;
+        if (channel < 0) {
+            WarnOnce("channels", "Every sound channel is busy; a sound was dropped");
+            return;
+        }
+        for (Voice& other : voices)
+            if (other.channel == channel) other.channel = -1;  // it finished on its own
+        Mix_Volume(channel, Volume(gain));
+        if (Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0) < 0) {
+            WarnOnce("play", std::string("A sound could not play: ") + Mix_GetError());
+            return;
+        }
+        v.channel = channel;
+        v.looping = source.loop;
+    }
+
+    void Update() {
+        auto& audio = engine.Module<engine::AudioService>();
+        std::erase_if(voices, [&](Voice& v) {
+            if (v.source) return false;
+            Halt(v);
+            return true;
+        });
+        for (engine::AudioSource* s : audio.Sources()) {
+            Voice& v = VoiceFor(*s);
+            if (!s->isPlaying()) {
+                Halt(v);
+                v.playCount = s->PlayCount();
+                continue;
+            }
+            const float gain = audio.EffectiveGain(*s);
+            if (v.playCount != s->PlayCount()) {
+                v.playCount = s->PlayCount();
+                Start(v, *s, gain);
+            }
+            if (v.channel < 0) continue;
+            Mix_Volume(v.channel, Volume(gain));
+            // The model holds a source's time while the listener pauses or its pitch is not above
+            // 0.
+            const bool hold = audio.listener.pause || !(s->pitch > 0);
+            if (hold && !Mix_Paused(v.channel)) Mix_Pause(v.channel);
+            if (!hold && Mix_Paused(v.channel)) Mix_Resume(v.channel);
+        }
+    }
+};
+
+SoundOutput::SoundOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SoundOutput::~SoundOutput() = default;
+
+std::unique_ptr<SoundOutput> SoundOutput::Open(engine::Engine& engine) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogSilent(engine, std::string("no audio device: ") + SDL_GetError());
+        return nullptr;
+    }
+    // No changes allowed: SDL converts to whatever the device wants, so the chunks are always in
+    // this format.
+    if (Mix_OpenAudioDevice(engine::kSoundSampleRate, AUDIO_S16SYS, kDeviceChannels,
+                            engine::kSoundBlockFrames, nullptr, 0) != 0) {
+        LogSilent(engine, std::string("no audio device: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>(engine);
+    Mix_AllocateChannels(kChannels);
+    try {
+        impl->bank = &engine::SoundBank::Of(engine, engine::kSoundSampleRate);
+    } catch (const engine::ContentError& error) {
+        LogSilent(engine, error.what(), true);
+        return nullptr;
+    }
+    return std::unique_ptr<SoundOutput>(new SoundOutput(std::move(impl)));
+}
+
+void SoundOutput::Update() {
+    impl_->Update();
+}
+
+std::optional<SoundOutput::ChannelState> SoundOutput::Channel(
+    const engine::AudioSource& source) const {
+    for (const Impl::Voice& v : impl_->voices) {
+        if (v.key != &source || !v.source || v.channel < 0) continue;
+        const Mix_Chunk* chunk = Mix_GetChunk(v.channel);
+        ChannelState state;
+        state.playing = Mix_Playing(v.channel) != 0;
+        state.paused = Mix_Paused(v.channel) != 0;
+        state.looping = v.looping;
+        state.volume = Mix_Volume(v.channel, -1);
+        state.frames = chunk ? chunk->alen / (sizeof(Sint16) * kDeviceChannels) : 0;
+        return state;
+    }
+    return std::nullopt;
+}
+
+}  // namespace frontend
