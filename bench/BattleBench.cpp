@@ -12,10 +12,10 @@
 #include "app/Autoplay.hpp"
 #include "app/Skirmish.hpp"
 #include "battle/BattleField.hpp"
+#include "battle/BattleManager.hpp"
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
 #include "engine/Engine.hpp"
-#include "foundation/BattleManager.hpp"
 
 namespace {
 

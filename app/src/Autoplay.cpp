@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "battle/BattleManager.hpp"
 #include "battle/Enemie.hpp"
 #include "buildings/Barrack.hpp"
 #include "buildings/Building.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/Currency.hpp"
 
 namespace app {

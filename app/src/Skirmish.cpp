@@ -5,9 +5,9 @@
 #include <ostream>
 #include <vector>
 
+#include "battle/BattleManager.hpp"
 #include "battle/NearestIndex.hpp"
 #include "engine/Engine.hpp"
-#include "foundation/BattleManager.hpp"
 
 namespace app {
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "battle/BattleManager.hpp"
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "commander/Commander.hpp"
 #include "engine/Engine.hpp"
 #include "engine/PlayerPrefs.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/Currency.hpp"
 
 namespace app {

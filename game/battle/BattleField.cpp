@@ -2,6 +2,7 @@
 
 #include "battle/AttackEnemie.hpp"
 #include "battle/BattleComponents.hpp"
+#include "battle/BattleManager.hpp"
 #include "battle/CellEnemy.hpp"
 #include "battle/Character.hpp"
 #include "battle/DamageTextPool.hpp"
@@ -12,7 +13,6 @@
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "equipment/AbilitieManager.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/Currency.hpp"
 
 namespace game {

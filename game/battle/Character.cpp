@@ -1,7 +1,7 @@
 #include "battle/Character.hpp"
 
+#include "battle/BattleManager.hpp"
 #include "battle/MovementCharacter.hpp"
-#include "foundation/BattleManager.hpp"
 
 namespace game {
 

@@ -1,10 +1,10 @@
 #include "battle/Enemie.hpp"
 
 #include "battle/AttackEnemie.hpp"
+#include "battle/BattleManager.hpp"
 #include "battle/CellEnemy.hpp"
 #include "battle/HealthCanvas.hpp"
 #include "battle/MovementEnemie.hpp"
-#include "foundation/BattleManager.hpp"
 
 namespace game {
 

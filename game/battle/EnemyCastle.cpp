@@ -2,15 +2,15 @@
 #include "foundation/ContentRanges.hpp"
 
 #include "battle/AttackEnemie.hpp"
+#include "battle/BattleManager.hpp"
 #include "battle/CastleAnimator.hpp"
 #include "battle/CellEnemy.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/HealthCanvas.hpp"
-#include "buildings/DelayPanel.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/CameraManager.hpp"
+#include "foundation/DelayPanel.hpp"
 
 namespace game {
 

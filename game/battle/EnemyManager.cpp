@@ -1,12 +1,12 @@
 #include "battle/EnemyManager.hpp"
 #include "foundation/ContentRanges.hpp"
 
+#include "battle/BattleManager.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/EnemyArray.hpp"
-#include "buildings/DelayPanel.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
-#include "foundation/BattleManager.hpp"
+#include "foundation/DelayPanel.hpp"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 #include "battle/Fighter.hpp"
 
 #include "battle/AttackEnemie.hpp"
+#include "battle/BattleManager.hpp"
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/MovementCharacter.hpp"
 #include "battle/MovementEnemie.hpp"
 #include "foundation/AudioManager.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/ContentRanges.hpp"
 
 namespace game {

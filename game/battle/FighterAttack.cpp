@@ -1,10 +1,10 @@
 #include "battle/FighterAttack.hpp"
 
+#include "battle/BattleManager.hpp"
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/EnemieAnimator.hpp"
 #include "battle/UnitAnimator.hpp"
-#include "foundation/BattleManager.hpp"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 #include "buildings/Barrack.hpp"
 #include "foundation/ContentRanges.hpp"
 
+#include "battle/BattleManager.hpp"
 #include "battle/Character.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"
-#include "foundation/BattleManager.hpp"
 
 namespace game {
 

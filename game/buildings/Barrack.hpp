@@ -17,7 +17,7 @@ class Barrack : public Building {
 
     float Health() const { return _health; }
     void SetHealth(float v) { _health = v; }
-    void SetIsEndGame() { _isEndGame = true; }
+    void SetIsEndGame() override { _isEndGame = true; }
     bool GetIsEndGame() const { return _isEndGame; }
     engine::GameObject* GetOpenBarrackPanel() const { return OpenPanel(); }
     engine::GameObject* GetUpgradeBarrackPanel() const { return UpgradePanel(); }

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/BattleManager.hpp"
 #include "buildings/BuildingAnimator.hpp"
-#include "buildings/DelayPanel.hpp"
 #include "commander/Commander.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Particles.hpp"
 #include "engine/Tween.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/Currency.hpp"
+#include "foundation/DelayPanel.hpp"
 #include "foundation/LevelContext.hpp"
 #include "foundation/Saves.hpp"
 #include "foundation/UIManager.hpp"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleSite.hpp"
 #include "engine/Engine.hpp"
 
 namespace game {
@@ -16,7 +17,7 @@ class GoldCurrency;
 
 // A building site of the level: closed, ordered (the commander is on his way), building, open.
 // The whole life of a site lives here; a kind of site adds its work and its own fields.
-class Building : public engine::Component {
+class Building : public BattleSite {
   public:
     // The names a kind of site gives its own fields in the level data, and its save key.
     struct SiteNames {

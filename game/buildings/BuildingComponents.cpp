@@ -3,12 +3,12 @@
 #include "buildings/Barrack.hpp"
 #include "buildings/BarrckCell.hpp"
 #include "buildings/BuildingAnimator.hpp"
-#include "buildings/DelayPanel.hpp"
 #include "buildings/PoopupBarrack.hpp"
 #include "buildings/Tower.hpp"
 #include "buildings/TowerCell.hpp"
 #include "buildings/WorldTapRouter.hpp"
 #include "engine/Engine.hpp"
+#include "foundation/DelayPanel.hpp"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "buildings/Tower.hpp"
 #include "foundation/ContentRanges.hpp"
 
+#include "battle/BattleManager.hpp"
 #include "battle/DamageTextPool.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/Projectile.hpp"
@@ -9,7 +10,6 @@
 #include "engine/Tween.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/Currency.hpp"
 
 namespace game {

@@ -4,6 +4,7 @@
 #include "battle/AttackCharacter.hpp"
 #include "battle/AttackEnemie.hpp"
 #include "battle/BattleField.hpp"
+#include "battle/BattleManager.hpp"
 #include "battle/CellEnemy.hpp"
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
@@ -16,7 +17,6 @@
 #include "engine/Prefab.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "equipment/AbilitieManager.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/Currency.hpp"
 
 // A battlefield without a level. Fighters built in code have no animations, so a swing lands at

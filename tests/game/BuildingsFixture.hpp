@@ -2,11 +2,11 @@
 
 #include "BattleFixture.hpp"
 #include "buildings/Barrack.hpp"
-#include "buildings/DelayPanel.hpp"
 #include "buildings/Tower.hpp"
 #include "commander/Commander.hpp"
 #include "commander/CommanderMovement.hpp"
 #include "engine/Engine.hpp"
+#include "foundation/DelayPanel.hpp"
 #include "foundation/Saves.hpp"
 
 // Building sites and the commander on a battlefield without a level, built from their templates

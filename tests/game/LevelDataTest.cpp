@@ -2,6 +2,7 @@
 
 #include "GameFixture.hpp"
 #include "battle/BattleComponents.hpp"
+#include "battle/BattleManager.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "battle/Projectile.hpp"
 #include "battle/ProjectileEnemie.hpp"
@@ -11,7 +12,6 @@
 #include "engine/Prefab.hpp"
 #include "engine/Scene.hpp"
 #include "foundation/AudioManager.hpp"
-#include "foundation/BattleManager.hpp"
 #include "foundation/Saves.hpp"
 #include "foundation/TiledLevel.hpp"
 

@@ -1,4 +1,4 @@
-#include "buildings/DelayPanel.hpp"
+#include "foundation/DelayPanel.hpp"
 #include "engine/Engine.hpp"
 
 namespace game {

@@ -1,8 +1,7 @@
-#include "foundation/BattleManager.hpp"
+#include "battle/BattleManager.hpp"
 
 #include "battle/DamageTextPool.hpp"
 #include "battle/EnemyCastle.hpp"
-#include "buildings/Barrack.hpp"
 #include "engine/Engine.hpp"
 #include "foundation/Saves.hpp"
 #include "services/AnalyticsManager.hpp"

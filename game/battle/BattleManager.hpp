@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleSite.hpp"
 #include "battle/Character.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/NearestIndex.hpp"
@@ -12,7 +13,6 @@
 namespace game {
 
 class EnemyCastle;
-class Barrack;
 
 // The level's registries of living fighters, the nearest-target rule and the win.
 class BattleManager : public engine::Component {
@@ -68,7 +68,7 @@ class BattleManager : public engine::Component {
     std::vector<Enemie*> _enemies;
     engine::Handle<EnemyCastle> _enemyCastle;
     engine::Handle<engine::GameObject> _winPanel;
-    std::vector<engine::Handle<Barrack>> _barracks;
+    std::vector<engine::Handle<BattleSite>> _barracks;
     std::string _analyticsLevelKey;
     bool _isEndGame = false;
     engine::Subscription _castleDied;
