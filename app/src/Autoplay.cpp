@@ -9,6 +9,7 @@
 #include "buildings/Barrack.hpp"
 #include "buildings/Building.hpp"
 #include "foundation/Currency.hpp"
+#include "foundation/LevelContext.hpp"
 
 namespace app {
 
@@ -53,12 +54,15 @@ void AutoplayService::Enter(engine::Scene& scene) {
 
 void AutoplayService::OnUpdate() {
     if (!enabled) return;
+    // Every level scene holds a resolved context; no context, no level.
+    game::LevelContext* context = game::LevelContext::Active();
     engine::Scene* scene = engine_.scenes.activeScene();
-    if (!scene || scene->name().rfind("Level_", 0) != 0) {
+    if (!context || !scene) {
         level_ = nullptr;
         return;
     }
     if (scene != level_) Enter(*scene);
+    context_ = context;
     Track();
     if (current_.won) return;
     if (engine_.time.time >= nextDecision_) {
@@ -69,15 +73,16 @@ void AutoplayService::OnUpdate() {
 
 void AutoplayService::Track() {
     // The wallet appears with the scene; its additions are the gold earned.
-    if (!gold_)
-        if (auto* gold = game::GoldCurrency::Instance()) {
-            gold_ = engine::Handle<engine::Component>(gold);
-            goldAdded_ = gold->Added.Subscribe([this](int64_t count) {
-                if (!current_.won) current_.goldEarned += count;
-            });
-        }
-    game::BattleManager* battle = game::BattleManager::Get();
-    if (!battle) return;
+    game::LevelContext* level = context_.Get();
+    if (!level) return;
+    if (!gold_) {
+        auto& gold = level->Piece<game::GoldCurrency>();
+        gold_ = engine::Handle<engine::Component>(&gold);
+        goldAdded_ = gold.Added.Subscribe([this](int64_t count) {
+            if (!current_.won) current_.goldEarned += count;
+        });
+    }
+    game::BattleManager* battle = &level->Piece<game::BattleManager>();
     // Pooled enemies come back registered again; each object is counted through one token.
     for (game::Enemie* e : battle->Enemies()) {
         engine::Subscription& death = enemyDeaths_[e];
@@ -100,9 +105,11 @@ void AutoplayService::Track() {
 }
 
 void AutoplayService::Decide() {
-    game::GoldCurrency* gold = game::GoldCurrency::Instance();
-    game::BattleManager* battle = game::BattleManager::Get();
-    if (!gold || !battle || battle->IsEndGame()) return;
+    game::LevelContext* level = context_.Get();
+    if (!level) return;
+    game::GoldCurrency* gold = &level->Piece<game::GoldCurrency>();
+    game::BattleManager* battle = &level->Piece<game::BattleManager>();
+    if (battle->IsEndGame()) return;
     // The cheapest site that the gold can build; barracks before towers at the same price.
     game::Building* pick = nullptr;
     for (const auto& site : sites_) {

@@ -12,6 +12,7 @@
 #include "engine/Engine.hpp"
 #include "engine/PlayerPrefs.hpp"
 #include "foundation/Currency.hpp"
+#include "foundation/LevelContext.hpp"
 
 namespace app {
 
@@ -67,15 +68,18 @@ void HashFighters(Fnv& h, const std::vector<Fighter*>& fighters) {
 
 uint64_t BattleStateHash(engine::Engine& engine) {
     Fnv h;
-    if (game::BattleManager* battle = game::BattleManager::Get()) {
-        HashFighters(h, battle->Units());
-        HashFighters(h, battle->Enemies());
-        if (const game::EnemyCastle* castle = battle->GetEnemyCastle()) h.F64(castle->Health());
+    // Outside a level (the boot scene) only the store counts.
+    const game::LevelContext* level = game::LevelContext::Active();
+    if (level) {
+        const auto& battle = level->Piece<game::BattleManager>();
+        HashFighters(h, battle.Units());
+        HashFighters(h, battle.Enemies());
+        if (const game::EnemyCastle* castle = battle.GetEnemyCastle()) h.F64(castle->Health());
+        h.Position(level->Piece<game::Commander>());
     }
-    if (const auto* commander = engine.FindObjectOfType<game::Commander>()) h.Position(*commander);
     for (const game::Currency* wallet :
-         {static_cast<game::Currency*>(game::GoldCurrency::Instance()),
-          static_cast<game::Currency*>(game::GemCurrency::Instance())})
+         {level ? static_cast<const game::Currency*>(&level->Piece<game::GoldCurrency>()) : nullptr,
+          level ? static_cast<const game::Currency*>(&level->Piece<game::GemCurrency>()) : nullptr})
         h.U64(wallet ? uint64_t(wallet->Value()) : ~0ull);
     for (const engine::PrefEntry& entry : engine.prefs().Keys()) {
         if (IsMoment(entry.value)) continue;

@@ -8,10 +8,6 @@
 
 namespace game {
 
-BattleManager* BattleManager::Get() {
-    return engine::Engine::Current().InstanceSlot<BattleManager>().Get();
-}
-
 void BattleManager::Serialize(engine::Archive& a) {
     a("_enemyCastle", _enemyCastle);
     a("_winPanel", _winPanel);
@@ -25,10 +21,6 @@ void BattleManager::Serialize(engine::Archive& a) {
         a("_units", units);
         a("_enemies", enemies);
     }
-}
-
-void BattleManager::Awake() {
-    engine::TakeSlotIfEmpty(this);
 }
 
 void BattleManager::Start() {

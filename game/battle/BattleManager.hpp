@@ -18,7 +18,6 @@ class EnemyCastle;
 class BattleManager : public engine::Component {
   public:
     RR_COMPONENT(BattleManager)
-    static BattleManager* Get();
 
     void AddUnit(Character* unit);
     void AddEnemie(Enemie* enemie);
@@ -60,7 +59,6 @@ class BattleManager : public engine::Component {
     void Serialize(engine::Archive& a) override;
 
   protected:
-    void Awake() override;
     void Start() override;
 
   private:

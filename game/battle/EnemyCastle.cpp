@@ -11,6 +11,7 @@
 #include "engine/Prefab.hpp"
 #include "foundation/CameraManager.hpp"
 #include "foundation/DelayPanel.hpp"
+#include "foundation/LevelContext.hpp"
 
 namespace game {
 
@@ -64,7 +65,9 @@ void EnemyCastle::Serialize(engine::Archive& a) {
 
 void EnemyCastle::Start() {
     _currentHealth = _maxHeath;
-    if (!_battleManager) _battleManager = BattleManager::Get();
+    // In a level the battle manager is the level's; a castle built by hand keeps its handle.
+    if (LevelContext* level = LevelContext::Of(*this))
+        _battleManager = &level->Piece<BattleManager>();
     if (!_castleAnimator)
         _castleAnimator = gameObject().GetComponentInChildren<CastleAnimator>(true);
     InstancePool();

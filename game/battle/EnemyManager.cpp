@@ -7,6 +7,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "foundation/DelayPanel.hpp"
+#include "foundation/LevelContext.hpp"
 
 namespace game {
 
@@ -21,7 +22,9 @@ void EnemyManager::Serialize(engine::Archive& a) {
 }
 
 void EnemyManager::Start() {
-    if (!_battleManager) _battleManager = BattleManager::Get();
+    // In a level the battle manager is the level's; a castle built by hand keeps its handle.
+    if (LevelContext* level = LevelContext::Of(*this))
+        _battleManager = &level->Piece<BattleManager>();
     StartCoroutine(SummonRoutine());
 }
 

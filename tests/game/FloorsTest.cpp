@@ -10,7 +10,7 @@
 namespace {
 
 // The game's floors, bottom first: a file may include its own floor and those below it.
-const std::vector<std::string> kFloors = {"foundation", "services", "equipment", "battle",
+const std::vector<std::string> kFloors = {"foundation", "services",  "equipment", "battle",
                                           "commander",  "buildings", "meta"};
 
 int FloorOf(const std::string& name) {

@@ -12,6 +12,7 @@
 #include "engine/Prefab.hpp"
 #include "engine/Scene.hpp"
 #include "foundation/AudioManager.hpp"
+#include "foundation/LevelContext.hpp"
 #include "foundation/Saves.hpp"
 #include "foundation/TiledLevel.hpp"
 
@@ -249,7 +250,8 @@ class LevelLeftTest : public LevelDataTest, public ::testing::WithParamInterface
         return done();
     }
     bool WarriorMidSwing() const {
-        for (game::Character* c : game::BattleManager::Get()->Units())
+        for (game::Character* c :
+             (&game::LevelContext::Active()->Piece<game::BattleManager>())->Units())
             if (c->GetAttackCharacter() && c->GetAttackCharacter()->GetIsAttack()) return true;
         return false;
     }
@@ -273,7 +275,7 @@ TEST_P(LevelLeftTest, NothingOfTheOldLevelOutlivesIt) {
     Frames(1);
     // Paid for; the commander is on his way and the barrack waits on his callback.
     engine->scenes.activeScene()->Find("Barrack_3")->GetComponent<game::Barrack>()->Build();
-    game::BattleManager* battle = game::BattleManager::Get();
+    game::BattleManager* battle = (&game::LevelContext::Active()->Piece<game::BattleManager>());
     game::EnemyCastle* castle = battle->GetEnemyCastle();
     if (moment != Moment::OrderUnderWay) {
         ASSERT_TRUE(RunUntil([&] { return WarriorMidSwing() && ShotInFlight(); }, 120));
@@ -291,7 +293,7 @@ TEST_P(LevelLeftTest, NothingOfTheOldLevelOutlivesIt) {
     for (const auto& h : old) {
         EXPECT_FALSE(h) << h->name() << " outlived its level";
     }
-    game::BattleManager* fresh = game::BattleManager::Get();
+    game::BattleManager* fresh = (&game::LevelContext::Active()->Piece<game::BattleManager>());
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->IsEndGame()) << "the old castle's fall reaches nothing";
     EXPECT_FALSE(fresh->GetEnemyCastle()->GetIsDeath());

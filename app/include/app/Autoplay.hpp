@@ -8,6 +8,7 @@
 #include "engine/Engine.hpp"
 
 namespace game {
+class LevelContext;
 class Barrack;
 class Building;
 class Enemie;
@@ -53,6 +54,7 @@ class AutoplayService : public engine::FrameModule {
 
     engine::Engine& engine_;
     engine::Scene* level_ = nullptr;
+    engine::Handle<game::LevelContext> context_;  // the level's, while one is active
     LevelSummary current_;
     std::vector<LevelSummary> won_;
     double startTime_ = 0;
