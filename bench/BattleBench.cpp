@@ -101,7 +101,7 @@ struct Battle {
         o.min = {0, 0};
         o.max = {side, side};
         o.castlePosition = {side / 2, side + 5, 0};
-        o.castleHealth = 1e12;
+        o.castleHealth = 1e9;  // the most a castle may have: it never falls while measured
         for (float x = 4; x + 2 < side; x += 8)
             o.obstacles.push_back({{x, side / 2 - 0.5f},
                                    {x + 2, side / 2 - 0.5f},

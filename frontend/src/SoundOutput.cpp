@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/audio/AudioService.hpp"
@@ -16,6 +17,71 @@
 namespace frontend {
 
 namespace {
+
+// SDL2_mixer is opened with the window's sound, not linked: a headless run never pays for
+// loading it and the decoders it pulls in.
+struct MixerApi {
+    decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&::Mix_GetChunk) GetChunk = nullptr;
+    decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&::Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&::Mix_Pause) Pause = nullptr;
+    decltype(&::Mix_Paused) Paused = nullptr;
+    decltype(&::Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+    decltype(&::Mix_Playing) Playing = nullptr;
+    decltype(&::Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+    decltype(&::Mix_Resume) Resume = nullptr;
+    decltype(&::Mix_Volume) Volume = nullptr;
+};
+
+const char* const kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+// Null with `error` set when the library or one of its functions is missing.
+const MixerApi* LoadMixer(std::string& error) {
+    static MixerApi api;
+    static bool tried = false, ok = false;
+    static std::string failure;
+    if (!tried) {
+        tried = true;
+        void* lib = SDL_LoadObject(kMixerLibrary);
+        if (!lib) {
+            failure = std::string(kMixerLibrary) + ": " + SDL_GetError();
+        } else {
+            ok = true;
+            auto load = [&](auto& fn, const char* name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(
+                    SDL_LoadFunction(lib, name));
+                if (!fn && ok) {
+                    ok = false;
+                    failure = std::string(kMixerLibrary) + " has no " + name;
+                }
+            };
+            load(api.AllocateChannels, "Mix_AllocateChannels");
+            load(api.CloseAudio, "Mix_CloseAudio");
+            load(api.FreeChunk, "Mix_FreeChunk");
+            load(api.GetChunk, "Mix_GetChunk");
+            load(api.HaltChannel, "Mix_HaltChannel");
+            load(api.OpenAudioDevice, "Mix_OpenAudioDevice");
+            load(api.Pause, "Mix_Pause");
+            load(api.Paused, "Mix_Paused");
+            load(api.PlayChannelTimed, "Mix_PlayChannelTimed");
+            load(api.Playing, "Mix_Playing");
+            load(api.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+            load(api.Resume, "Mix_Resume");
+            load(api.Volume, "Mix_Volume");
+        }
+    }
+    error = failure;
+    return ok ? &api : nullptr;
+}
+
+// Only called once LoadMixer has succeeded.
+const MixerApi& Mixer() {
+    std::string unused;
+    return *LoadMixer(unused);
+}
 
 constexpr int kChannels = 32;
 constexpr int kDeviceChannels = 2;
@@ -27,7 +93,7 @@ struct Chunk {
     std::vector<Sint16> pcm;
     Mix_Chunk* chunk = nullptr;
     ~Chunk() {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) Mixer().FreeChunk(chunk);
     }
 };
 
@@ -72,9 +138,9 @@ struct SoundOutput::Impl {
 
     explicit Impl(engine::Engine& e) : engine(e) {}
     ~Impl() {
-        Mix_HaltChannel(-1);
+        Mixer().HaltChannel(-1);
         chunks.clear();
-        Mix_CloseAudio();
+        Mixer().CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -93,8 +159,8 @@ struct SoundOutput::Impl {
         if (!samples || samples->empty()) return nullptr;
         slot = std::make_unique<Chunk>();
         slot->pcm = ToDevice(*samples, double(step) / kPitchSteps);
-        slot->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(slot->pcm.data()),
-                                        Uint32(slot->pcm.size() * sizeof(Sint16)));
+        slot->chunk = Mixer().QuickLoad_RAW(reinterpret_cast<Uint8*>(slot->pcm.data()),
+                                            Uint32(slot->pcm.size() * sizeof(Sint16)));
         return slot->chunk;
     }
 
@@ -106,7 +172,7 @@ struct SoundOutput::Impl {
     }
 
     void Halt(Voice& v) {
-        if (v.channel >= 0) Mix_HaltChannel(v.channel);
+        if (v.channel >= 0) Mixer().HaltChannel(v.channel);
         v.channel = -1;
     }
 
@@ -125,15 +191,15 @@ struct SoundOutput::Impl {
         // A free channel found first, so its volume is right before the first sample plays.
         int channel = -1;
         for (int c = 0; c < kChannels && channel < 0; ++c)
-            if (!Mix_Playing(c)) channel = c;
+            if (!Mixer().Playing(c)) channel = c;
         if (channel < 0) {
             WarnOnce("channels", "Every sound channel is busy; a sound was dropped");
             return;
         }
         for (Voice& other : voices)
             if (other.channel == channel) other.channel = -1;  // it finished on its own
-        Mix_Volume(channel, Volume(gain));
-        if (Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0) < 0) {
+        Mixer().Volume(channel, Volume(gain));
+        if (Mixer().PlayChannelTimed(channel, chunk, source.loop ? -1 : 0, -1) < 0) {
             WarnOnce("play", std::string("A sound could not play: ") + Mix_GetError());
             return;
         }
@@ -161,12 +227,12 @@ struct SoundOutput::Impl {
                 Start(v, *s, gain);
             }
             if (v.channel < 0) continue;
-            Mix_Volume(v.channel, Volume(gain));
+            Mixer().Volume(v.channel, Volume(gain));
             // The model holds a source's time while the listener pauses or its pitch is not above
             // 0.
             const bool hold = audio.listener.pause || !(s->pitch > 0);
-            if (hold && !Mix_Paused(v.channel)) Mix_Pause(v.channel);
-            if (!hold && Mix_Paused(v.channel)) Mix_Resume(v.channel);
+            if (hold && !Mixer().Paused(v.channel)) Mixer().Pause(v.channel);
+            if (!hold && Mixer().Paused(v.channel)) Mixer().Resume(v.channel);
         }
     }
 };
@@ -175,20 +241,25 @@ SoundOutput::SoundOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SoundOutput::~SoundOutput() = default;
 
 std::unique_ptr<SoundOutput> SoundOutput::Open(engine::Engine& engine) {
+    std::string missing;
+    if (!LoadMixer(missing)) {
+        LogSilent(engine, "no sound mixer: " + missing);
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogSilent(engine, std::string("no audio device: ") + SDL_GetError());
         return nullptr;
     }
     // No changes allowed: SDL converts to whatever the device wants, so the chunks are always in
     // this format.
-    if (Mix_OpenAudioDevice(engine::kSoundSampleRate, AUDIO_S16SYS, kDeviceChannels,
-                            engine::kSoundBlockFrames, nullptr, 0) != 0) {
+    if (Mixer().OpenAudioDevice(engine::kSoundSampleRate, AUDIO_S16SYS, kDeviceChannels,
+                                engine::kSoundBlockFrames, nullptr, 0) != 0) {
         LogSilent(engine, std::string("no audio device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>(engine);
-    Mix_AllocateChannels(kChannels);
+    Mixer().AllocateChannels(kChannels);
     try {
         impl->bank = &engine::SoundBank::Of(engine, engine::kSoundSampleRate);
     } catch (const engine::ContentError& error) {
@@ -206,12 +277,12 @@ std::optional<SoundOutput::ChannelState> SoundOutput::Channel(
     const engine::AudioSource& source) const {
     for (const Impl::Voice& v : impl_->voices) {
         if (v.key != &source || !v.source || v.channel < 0) continue;
-        const Mix_Chunk* chunk = Mix_GetChunk(v.channel);
+        const Mix_Chunk* chunk = Mixer().GetChunk(v.channel);
         ChannelState state;
-        state.playing = Mix_Playing(v.channel) != 0;
-        state.paused = Mix_Paused(v.channel) != 0;
+        state.playing = Mixer().Playing(v.channel) != 0;
+        state.paused = Mixer().Paused(v.channel) != 0;
         state.looping = v.looping;
-        state.volume = Mix_Volume(v.channel, -1);
+        state.volume = Mixer().Volume(v.channel, -1);
         state.frames = chunk ? chunk->alen / (sizeof(Sint16) * kDeviceChannels) : 0;
         return state;
     }
