@@ -5,6 +5,7 @@
 #include "app/Options.hpp"
 
 #ifdef RR_HAS_FRONTEND
+#include "engine/Atlas.hpp"
 #include "frontend/Window.hpp"
 #endif
 
@@ -24,6 +25,16 @@ int RunWindow(const Options& options, bool& opened) {
     }
     opened = true;
     game::GameOptions go = MakeGameOptions(options, nullptr, false);
+    // Every picture the content names must be in the atlas the build made beside the binary;
+    // one that is missing stops the start with one line naming it.
+    std::error_code where;
+    const auto art = std::filesystem::read_symlink("/proc/self/exe", where).parent_path() / "art";
+    try {
+        engine::Atlas::LoadForScreen(art, float(wo.width) / 360.0f, go.contentDir);
+    } catch (const std::exception& e) {
+        std::cerr << "rampart: the pictures cannot be used: " << e.what() << "\n";
+        return 3;
+    }
     std::error_code ec;
     std::filesystem::create_directories(go.dataDir, ec);
     game::Game game(go);

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <sstream>
 
 #include "Rampart.hpp"
 
@@ -62,6 +63,47 @@ TEST_F(ScenarioTest, WindowOpensUnderXvfbAndDrawsTheLevel) {
         }
     EXPECT_GT(yellow, 20) << "the gold counter is drawn";
     EXPECT_GT(background, bmp.width * bmp.height / 4) << "the world is drawn behind the interface";
+}
+
+}  // namespace
+
+namespace {
+
+// Content that asks for a picture the atlas does not hold stops the window's start with one line
+// naming the picture and who asks for it, before a frame is drawn.
+TEST_F(ScenarioTest, AWindowStartWithAPictureNoAtlasHoldsFailsNamingIt) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    const auto content = CopyContent();
+    const auto file = content / "templates/Arrow.json";
+    nlohmann::json arrow = nlohmann::json::parse(std::ifstream(file));
+    std::function<void(nlohmann::json&)> rename = [&](nlohmann::json& node) {
+        if (node.is_object()) {
+            if (node.contains("sprite") && node["sprite"] == "arrow")
+                node["sprite"] = "no_such_arrow";
+            for (auto& [k, v] : node.items()) rename(v);
+        } else if (node.is_array()) {
+            for (auto& v : node) rename(v);
+        }
+    };
+    rename(arrow);
+    std::ofstream(file) << arrow.dump(1);
+    const auto out = dir / "out.txt";
+    const std::string cmd =
+        std::string("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ") +
+        "timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' '" + RR_RAMPART_BIN + "' --data-dir '" +
+        data().string() + "' --content-dir '" + content.string() + "' --exit-after 5 >'" +
+        out.string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_NE(status, 0);
+    std::stringstream text;
+    text << std::ifstream(out).rdbuf();
+    const std::string said = text.str();
+    // One error, listing each missing picture under it with the file and field that ask for it.
+    const auto at = said.find("the pictures cannot be used");
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find("the pictures cannot be used", at + 1), std::string::npos) << said;
+    EXPECT_NE(said.find("no_such_arrow (templates/Arrow.json: sprite)", at), std::string::npos)
+        << said;
 }
 
 }  // namespace
