@@ -278,11 +278,14 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
         auto& ui = e.Module<engine::EventSystem>();
         if (auto screen = screenPointOf(*g)) {
             ui.Tap(*screen);
-            return Ok();
-        }
-        if (!ui.TapObject(*g))
+        } else if (!ui.TapObject(*g)) {
             return Error("\"" + a.rest + "\" cannot be tapped (hidden or covered)");
-        return Ok();
+        }
+        // What the tap reached, as a person would see it: the widget or the site, or nothing.
+        Json out = Ok();
+        const engine::GameObject* reached = ui.lastPressReached();
+        out["reached"] = reached ? Json(reached->Path()) : Json(nullptr);
+        return out;
     });
     SetCommand("press", [&e, screenPointOf](const Args& a) {
         engine::GameObject* g = a.rest.empty() ? nullptr : e.Find(a.rest);

@@ -21,7 +21,11 @@ std::vector<T*> AllOf(engine::Engine& e) {
 void WorldTapRouter::Start() {
     // Bound to this router: skipped once it is destroyed with its scene.
     engine().Module<engine::EventSystem>().worldTap.Connect(*this, [this](engine::WorldTap& tap) {
-        if (!tap.taken) tap.taken = TapScreen(tap.screen);
+        if (tap.taken) return;
+        if (Building* building = TapScreen(tap.screen)) {
+            tap.taken = true;
+            tap.reached = &building->gameObject();
+        }
     });
 }
 
@@ -39,22 +43,22 @@ Building* WorldTapRouter::BuildingAt(engine::Engine& e, engine::Vec3 world) {
     return best;
 }
 
-bool WorldTapRouter::TapScreen(engine::Vec2 screen) {
+Building* WorldTapRouter::TapScreen(engine::Vec2 screen) {
     engine::Camera* camera = engine::Camera::main();
-    if (!camera) return false;
+    if (!camera) return nullptr;
     return TapWorld(camera->ScreenToWorldPoint({screen.x, screen.y, 0}));
 }
 
-bool WorldTapRouter::TapWorld(engine::Vec3 world) {
+Building* WorldTapRouter::TapWorld(engine::Vec3 world) {
     Building* building = BuildingAt(engine(), world);
-    if (!building) return false;
+    if (!building) return nullptr;
     for (BuildingCell* cell : AllOf<BuildingCell>(engine()))
         if (cell->GetSite() == building) {
             cell->Press();
-            return true;
+            return building;
         }
     building->OnTap();
-    return true;
+    return building;
 }
 
 }  // namespace game

@@ -14,9 +14,9 @@ class WorldTapRouter : public engine::Component {
 
     // The building whose tap radius holds the world point, nearest first; null for none.
     static Building* BuildingAt(engine::Engine& engine, engine::Vec3 world);
-    // True when a building took the tap.
-    bool TapWorld(engine::Vec3 world);
-    bool TapScreen(engine::Vec2 screen);
+    // The building the tap reached, or null.
+    Building* TapWorld(engine::Vec3 world);
+    Building* TapScreen(engine::Vec2 screen);
 
   protected:
     void Start() override;

@@ -211,3 +211,18 @@ TEST_F(BattleScenarioTest, ALevelWithoutARequiredPieceFailsTheLoadNamingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bot learns what its tap reached: the site it opened, or nothing at all.
+TEST_F(ScenarioTest, TapAnswersWhatItReached) {
+    const RunResult r = Run("advance 10\ntap Barrack_1\ntap Rest_1\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.answers.size(), 4u) << r.out;
+    EXPECT_EQ(r.answers[1]["ok"], true);
+    EXPECT_EQ(r.answers[1]["reached"], "Barrack_1");
+    EXPECT_EQ(r.answers[2]["ok"], true);
+    EXPECT_TRUE(r.answers[2]["reached"].is_null()) << r.answers[2];
+}
+
+}  // namespace

@@ -472,9 +472,11 @@ bool EventSystem::PointerDown(Vec2 screen) {
     // A catcher has closed its panels by now; the world's own tap comes after, in this step.
     const bool through = CarriesCatcher(hit) || CarriesCatcher(pressed);
     pressConsumed_ = hit && !through;
+    lastReached_ = Handle<GameObject>(pressed ? pressed : hit);
     if (!pressConsumed_) {
         WorldTap tap{screen};
         worldTap.Raise(tap);
+        if (tap.taken) lastReached_ = Handle<GameObject>(tap.reached);
     }
     return pressConsumed_;
 }

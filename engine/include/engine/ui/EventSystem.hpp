@@ -30,6 +30,7 @@ struct DrawItem {
 struct WorldTap {
     Vec2 screen;
     bool taken = false;
+    GameObject* reached = nullptr;  // what took the tap, when a handler says
 };
 
 // The interface's input and layout, one per engine (`engine.Module<EventSystem>()`).
@@ -69,6 +70,9 @@ class EventSystem : public FrameModule {
     bool PointerMove(Vec2 screen);
     bool PointerUp(Vec2 screen);
     void Tap(Vec2 screen);
+    // What the last press reached: the widget that handled it, or the world object a world-tap
+    // handler named; null when it reached nothing (or that object is gone).
+    GameObject* lastPressReached() const { return lastReached_.Get(); }
 
     // For the driver: a press and release at the centre of the object's rectangle through the
     // same routing, so a covered widget is not tapped. True when the press landed on the object
@@ -130,6 +134,7 @@ class EventSystem : public FrameModule {
     Handle<GameObject> currentRaycast_;
     Handle<GameObject> press_;
     Handle<GameObject> rawPress_;
+    Handle<GameObject> lastReached_;
     Handle<GameObject> drag_;
     Handle<GameObject> enter_;
     std::vector<Handle<GameObject>> hovered_;
