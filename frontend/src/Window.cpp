@@ -200,7 +200,6 @@ int Window::Run(engine::Engine& e) {
     engine::Engine::Scope scope(e);
     auto sound = SoundOutput::Open(e);
     auto& ui = e.Module<engine::EventSystem>();
-    auto& input = e.Module<engine::Input>();
     int w = 0, h = 0;
     // Mouse in window pixels to game screen pixels (origin bottom left).
     auto toScreen = [&](int x, int y) {
@@ -222,21 +221,18 @@ int Window::Run(engine::Engine& e) {
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.button == SDL_BUTTON_LEFT) {
                         const auto p = toScreen(ev.button.x, ev.button.y);
-                        input.PointerDown(p);
-                        ui.PointerDown(p);
+                        ui.DeviceDown(p);
                     }
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.button == SDL_BUTTON_LEFT) {
                         const auto p = toScreen(ev.button.x, ev.button.y);
-                        input.PointerUp(p);
-                        ui.PointerUp(p);
+                        ui.DeviceUp(p);
                     }
                     break;
                 case SDL_MOUSEMOTION: {
                     const auto p = toScreen(ev.motion.x, ev.motion.y);
-                    input.PointerMove(p);
-                    if (ev.motion.state & SDL_BUTTON_LMASK) ui.PointerMove(p);
+                    ui.DeviceMove(p, (ev.motion.state & SDL_BUTTON_LMASK) != 0);
                     break;
                 }
                 case SDL_WINDOWEVENT:

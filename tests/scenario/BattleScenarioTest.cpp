@@ -226,3 +226,21 @@ TEST_F(ScenarioTest, TapAnswersWhatItReached) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finger drag down the field pulls the camera up the battlefield, headless as in the window,
+// and it stays there once the finger lifts.
+TEST_F(ScenarioTest, HeadlessDragMovesTheCameraAsAMouseDragDoes) {
+    const RunResult r =
+        Run("advance 10\nget Camera Rig\ndrag 270 800 270 300 0.5\nget Camera Rig\nadvance 1\n"
+            "get Camera Rig\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.answers.size(), 7u) << r.out;
+    const double before = r.answers[1]["position"][1];
+    const double after = r.answers[3]["position"][1];
+    EXPECT_GT(after, before + 1) << r.out;
+    EXPECT_EQ(r.answers[5]["position"][1], after) << "inside its limits it stays";
+}
+
+}  // namespace

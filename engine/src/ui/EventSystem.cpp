@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Input.hpp"
 #include "engine/ui/AspectRatioFitter.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -570,18 +571,33 @@ bool EventSystem::TapObject(GameObject& object) {
     return reached;
 }
 
+void EventSystem::DeviceDown(Vec2 screen) {
+    engine_.Module<Input>().PointerDown(screen);
+    PointerDown(screen);
+}
+
+void EventSystem::DeviceMove(Vec2 screen, bool held) {
+    engine_.Module<Input>().PointerMove(screen);
+    if (held) PointerMove(screen);
+}
+
+void EventSystem::DeviceUp(Vec2 screen) {
+    engine_.Module<Input>().PointerUp(screen);
+    PointerUp(screen);
+}
+
 void EventSystem::Drag(Vec2 from, Vec2 to, float seconds, float frame) {
     const int frames = std::max(2, int(std::lround(seconds / frame)));
     for (int k = 0; k < frames; ++k) {
         const float t = float(k) / float(frames - 1);
         const Vec2 p{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
         if (k == 0)
-            PointerDown(p);
+            DeviceDown(p);
         else
-            PointerMove(p);
+            DeviceMove(p, true);
         engine_.Frame(frame);
     }
-    PointerUp(to);
+    DeviceUp(to);
 }
 
 InputField* EventSystem::focusedInputField() const {

@@ -81,6 +81,12 @@ class EventSystem : public FrameModule {
     // A held press at the object's centre (hold-to-repeat) and its release where the pointer is.
     bool Press(GameObject& object);
     void Release();
+    // A device's pointer, as the window gets it from the mouse or a finger and the driver's drag
+    // gives it: the input state (what the camera's drag reads) first, then the interface's
+    // routing. `held` says whether the button or finger is down while it moves.
+    void DeviceDown(Vec2 screen);
+    void DeviceMove(Vec2 screen, bool held);
+    void DeviceUp(Vec2 screen);
     // A finger drag: pressed at `from`, moved evenly to `to` over whole frames of `frame`
     // seconds, released at `to`. Runs those frames on the engine; never call it inside a frame.
     void Drag(Vec2 from, Vec2 to, float seconds, float frame = 1.0f / 60.0f);
