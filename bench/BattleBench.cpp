@@ -55,7 +55,7 @@ void BM_AutoplayLevel0(benchmark::State& state) {
                 state.SkipWithError("the game did not boot");
                 return;
             }
-            auto& autoplay = e.Module<app::AutoplayService>();
+            auto& autoplay = e.Module<app::AutoplayModule>();
             autoplay.enabled = true;
             while (autoplay.Won().empty() && e.time.time < 3600 && !game.loadFailed()) game.Frame();
             won = won && !autoplay.Won().empty();

@@ -2,8 +2,8 @@
 
 #include "engine/Prefab.hpp"
 #include "engine/Tween.hpp"
-#include "engine/anim/AnimationService.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/anim/AnimationModule.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "foundation/AnimationState.hpp"
 #include "foundation/TiledLevel.hpp"
@@ -22,9 +22,9 @@ void ConfigureEngine(engine::Engine& e) {
     RegisterAllComponents(e.registry);
     // Frame-loop modules in a fixed order: input and layout, animation, tweens, sound.
     e.Module<engine::EventSystem>();
-    e.Module<engine::AnimationService>().RegisterBehaviour<AnimationState>("AnimationState");
-    e.Module<engine::TweenService>();
-    e.Module<engine::AudioService>();
+    e.Module<engine::AnimationModule>().RegisterBehaviour<AnimationState>("AnimationState");
+    e.Module<engine::TweenModule>();
+    e.Module<engine::AudioModule>();
 }
 
 Game::Game(GameOptions options) {

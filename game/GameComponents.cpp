@@ -7,7 +7,7 @@
 #include "commander/CommanderComponents.hpp"
 #include "engine/Engine.hpp"
 #include "engine/SpriteRenderer.hpp"
-#include "engine/anim/AnimationService.hpp"
+#include "engine/anim/AnimationModule.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/ui/Ui.hpp"
 #include "equipment/AbilitieManager.hpp"

@@ -34,7 +34,7 @@ std::vector<T*> AllOf(engine::Scene& scene) {
 }
 }  // namespace
 
-void AutoplayService::Enter(engine::Scene& scene) {
+void AutoplayModule::Enter(engine::Scene& scene) {
     level_ = &scene;
     current_ = LevelSummary{};
     current_.level = scene.name();
@@ -52,7 +52,7 @@ void AutoplayService::Enter(engine::Scene& scene) {
     }
 }
 
-void AutoplayService::OnUpdate() {
+void AutoplayModule::OnUpdate() {
     if (!enabled) return;
     // Every level scene holds a resolved context; no context, no level.
     game::LevelContext* context = game::LevelContext::Active();
@@ -71,7 +71,7 @@ void AutoplayService::OnUpdate() {
     }
 }
 
-void AutoplayService::Track() {
+void AutoplayModule::Track() {
     // The wallet appears with the scene; its additions are the gold earned.
     game::LevelContext* level = context_.Get();
     if (!level) return;
@@ -104,7 +104,7 @@ void AutoplayService::Track() {
     }
 }
 
-void AutoplayService::Decide() {
+void AutoplayModule::Decide() {
     game::LevelContext* level = context_.Get();
     if (!level) return;
     game::GoldCurrency* gold = &level->Piece<game::GoldCurrency>();

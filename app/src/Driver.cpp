@@ -9,7 +9,7 @@
 #include "engine/JsonText.hpp"
 #include "engine/PlayerPrefs.hpp"
 #include "engine/Prefab.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Slider.hpp"
@@ -259,7 +259,7 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     });
     SetCommand("mixer", [&e](const Args&) {
         Json params = Json::object();
-        for (const auto& [name, db] : e.Module<engine::AudioService>().mixer().Parameters())
+        for (const auto& [name, db] : e.Module<engine::AudioModule>().mixer().Parameters())
             params[name] = engine::ShortestDouble(db);
         return Json{{"ok", true}, {"mixer", params}};
     });

@@ -47,7 +47,7 @@ constexpr double kLevelTimeLimit = 3600;
 // every level was won.
 int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
     engine::Engine& e = game.engine();
-    auto& autoplay = e.Module<AutoplayService>();
+    auto& autoplay = e.Module<AutoplayModule>();
     autoplay.enabled = true;
     int played = 0;
     double levelStart = e.time.time;
@@ -90,7 +90,7 @@ HeadlessSession::HeadlessSession(const Options& options)
     driver.SetCommand("autoplay", [&e](const Driver::Args& a) {
         if (a.words.size() != 1 || (a.words[0] != "on" && a.words[0] != "off"))
             return Driver::Error("autoplay on|off");
-        e.Module<AutoplayService>().enabled = a.words[0] == "on";
+        e.Module<AutoplayModule>().enabled = a.words[0] == "on";
         return Driver::Ok();
     });
 }

@@ -53,7 +53,7 @@ bool PolygonPolygon(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
     return false;
 }
 
-using Bounds = Physics2DService::Bounds;
+using Bounds = Physics2DModule::Bounds;
 
 Bounds BoundsOf(const Collider2D& c, const std::vector<Vec2>& pts) {
     if (pts.empty()) {
@@ -102,11 +102,11 @@ void Collider2D::Serialize(Archive& a) {
 }
 
 void Collider2D::OnEnable() {
-    engine().Module<Physics2DService>().Add(*this);
+    engine().Module<Physics2DModule>().Add(*this);
 }
 
 void Collider2D::OnDisable() {
-    engine().Module<Physics2DService>().Remove(*this);
+    engine().Module<Physics2DModule>().Remove(*this);
 }
 
 Vec2 Collider2D::WorldCenter() const {
@@ -158,20 +158,20 @@ bool Collider2D::Overlaps(const Collider2D& other) const {
 
 // ---- service -------------------------------------------------------------------------------
 
-void Physics2DService::Add(Collider2D& c) {
+void Physics2DModule::Add(Collider2D& c) {
     if (std::find(colliders_.begin(), colliders_.end(), &c) != colliders_.end()) return;
     c.serial_ = nextSerial_++;
     colliders_.push_back(&c);
 }
 
-void Physics2DService::Remove(Collider2D& c) {
+void Physics2DModule::Remove(Collider2D& c) {
     std::erase(colliders_, &c);
     // A collider that leaves drops its pairs without exit calls, as a destroyed one would.
     std::erase_if(pairs_, [&c](const Pair& p) { return p.a == c.serial_ || p.b == c.serial_; });
     c.serial_ = 0;
 }
 
-void Physics2DService::Notify(Collider2D& self, Collider2D& other, bool enter) {
+void Physics2DModule::Notify(Collider2D& self, Collider2D& other, bool enter) {
     for (auto& comp : self.gameObject().components())
         if (auto* r = dynamic_cast<ITriggerReceiver2D*>(comp.get())) {
             if (enter)
@@ -182,7 +182,7 @@ void Physics2DService::Notify(Collider2D& self, Collider2D& other, bool enter) {
     (enter ? self.onTriggerEnter : self.onTriggerExit).Raise(other);
 }
 
-void Physics2DService::OnFixedStep() {
+void Physics2DModule::OnFixedStep() {
     if (pairs_.empty() && std::none_of(colliders_.begin(), colliders_.end(),
                                        [](Collider2D* c) { return c->isTrigger; }))
         return;

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/audio/Synth.hpp"
 
 namespace frontend {
@@ -208,7 +208,7 @@ struct SoundOutput::Impl {
     }
 
     void Update() {
-        auto& audio = engine.Module<engine::AudioService>();
+        auto& audio = engine.Module<engine::AudioModule>();
         std::erase_if(voices, [&](Voice& v) {
             if (v.source) return false;
             Halt(v);

@@ -27,8 +27,8 @@
 #include "engine/Particles.hpp"
 #include "engine/Trigger2D.hpp"
 #include "engine/Tween.hpp"
-#include "engine/anim/AnimationService.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/anim/AnimationModule.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AnimationState.hpp"
@@ -75,13 +75,13 @@ void RegisterBattleComponents(engine::ComponentRegistry& r) {
 }
 
 void PrepareBattleEngine(engine::Engine& engine) {
-    auto& anim = engine.Module<engine::AnimationService>();
+    auto& anim = engine.Module<engine::AnimationModule>();
     if (!anim.HasBehaviour("AnimationState"))
         anim.RegisterBehaviour<AnimationState>("AnimationState");
-    engine.Module<engine::TweenService>();
-    engine.Module<engine::AudioService>();
-    engine.Module<engine::NavigationService>();
-    engine.Module<engine::Physics2DService>();
+    engine.Module<engine::TweenModule>();
+    engine.Module<engine::AudioModule>();
+    engine.Module<engine::NavigationModule>();
+    engine.Module<engine::Physics2DModule>();
 }
 
 }  // namespace game

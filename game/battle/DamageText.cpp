@@ -47,7 +47,7 @@ void DamageText::Disable() {
     engine::TweenScale(gameObject(), {0, 0, 0}, 0.2f).OnComplete([this] {
         _active = false;
         gameObject().SetActive(false);
-        engine().Module<engine::TweenService>().KillTweensOf(gameObject());
+        engine().Module<engine::TweenModule>().KillTweensOf(gameObject());
     });
 }
 

@@ -24,14 +24,14 @@ std::vector<engine::Vec2> WalkableArea::WorldOutline() const {
 }
 
 void WalkableArea::OnEnable() {
-    auto& nav = engine().Module<engine::NavigationService>();
+    auto& nav = engine().Module<engine::NavigationModule>();
     if (_agentRadius > 0) nav.SetAgentRadius(_agentRadius);
     auto outline = WorldOutline();
     if (outline.size() >= 3) _areaId = nav.AddArea(std::move(outline), _isObstacle);
 }
 
 void WalkableArea::OnDisable() {
-    if (_areaId) engine().Module<engine::NavigationService>().RemoveArea(_areaId);
+    if (_areaId) engine().Module<engine::NavigationModule>().RemoveArea(_areaId);
     _areaId = 0;
 }
 

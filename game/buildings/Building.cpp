@@ -238,7 +238,7 @@ void Building::RemoveSave() {
 
 void Building::OnTap() {
     if (_isOpen && _visual) {
-        engine().Module<engine::TweenService>().KillTweensOf(*_visual);
+        engine().Module<engine::TweenModule>().KillTweensOf(*_visual);
         engine::TweenPunchScale(*_visual, {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
     }
     if (auto* audio = AudioManager::Get()) audio->PlayOpenBarrack();

@@ -32,7 +32,7 @@ void BuildingCell::CheckUpgrade() {
 }
 
 void BuildingCell::Press() {
-    engine().Module<engine::TweenService>().KillTweensOf(gameObject());
+    engine().Module<engine::TweenModule>().KillTweensOf(gameObject());
     engine::TweenPunchScale(gameObject(), {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
     if (_site) _site->OnTap();
 }

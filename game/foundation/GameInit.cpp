@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/Localization.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "foundation/Saves.hpp"
 
 namespace game {
@@ -14,7 +14,7 @@ void GameInit::Serialize(engine::Archive& a) {
     a("_musicValue", _musicValue);
     a("_sfxValue", _sfxValue);
     // The mixer is set at start; a damaged one fails the boot scene's load instead.
-    if (a.Loading()) engine().Module<engine::AudioService>().Preload();
+    if (a.Loading()) engine().Module<engine::AudioModule>().Preload();
 }
 
 void GameInit::Start() {
@@ -40,7 +40,7 @@ void GameInit::Init() {
 
 void GameInit::SetAudio() {
     // A volume of 0 maps to the mixer's floor, not to log10(0).
-    auto& mixer = engine().Module<engine::AudioService>().mixer();
+    auto& mixer = engine().Module<engine::AudioModule>().mixer();
     mixer.SetFloat("MusicParam", engine::VolumeToDecibels(_musicValue));
     const float effects = engine::VolumeToDecibels(_sfxValue);
     mixer.SetFloat("UIParam", effects);

@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "engine/Prefab.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "foundation/LevelContext.hpp"
 
 namespace game {
@@ -405,7 +405,7 @@ std::function<void(engine::Scene&)> TiledLevel::Prepare(engine::Engine& engine,
     auto nodes = std::make_shared<std::vector<Json>>();
     for (auto& n : ToNodes(engine, map, file)) nodes->push_back(std::move(n));
     // Read now rather than by the first sound of a frame.
-    engine.Module<engine::AudioService>().Preload();
+    engine.Module<engine::AudioModule>().Preload();
     engine::Engine* e = &engine;
     // Fields, references and the templates objects create later are checked while building; the
     // scene loader builds the new scene before it lets go of the old one, so a bad map leaves

@@ -8,7 +8,7 @@
 #include "TestFolder.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
-#include "engine/anim/AnimationService.hpp"
+#include "engine/anim/AnimationModule.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/SkeletonAnimation.hpp"
 
@@ -98,7 +98,7 @@ class AnimatorTest : public ::testing::Test {
         engine.resources.root = dir;
         RegisterAnimationComponents(engine.registry);
         engine.registry.Register<Curtain>("Curtain");
-        engine.Module<AnimationService>().RegisterBehaviour<BridgeBehaviour>("AnimationState");
+        engine.Module<AnimationModule>().RegisterBehaviour<BridgeBehaviour>("AnimationState");
         engine.scenes.CreateScene("Test");
         engine.log.echoToStderr = false;
         logSub = engine.log.logMessageReceived.Subscribe(
@@ -111,7 +111,7 @@ class AnimatorTest : public ::testing::Test {
         std::filesystem::create_directories((dir / rel).parent_path());
         std::ofstream(dir / rel) << text;
         engine.resources.ClearCache();
-        engine.Module<AnimationService>().ClearCache();
+        engine.Module<AnimationModule>().ClearCache();
     }
     Animator& Make(const std::string& controller, const std::string& name = "Unit") {
         auto* a = engine.CreateObject(name).AddComponent<Animator>();
@@ -731,7 +731,7 @@ TEST_F(AnimatorTest, DamagedControllersNeverCrashTheLoaderOrTheMachine) {
     auto clipLoader = [](const std::string& p) -> std::shared_ptr<const AnimationClip> {
         throw ContentError(p + ".json", "", "", "file not found under the content folder");
     };
-    auto& service = engine.Module<AnimationService>();
+    auto& service = engine.Module<AnimationModule>();
     auto behaviourCheck = [&](const AnimatorBehaviourData& b, const std::string& f,
                               const std::string& s, const std::string& field) {
         service.CreateBehaviour(b, f, s, field);

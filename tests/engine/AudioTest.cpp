@@ -64,7 +64,7 @@ class AudioTest : public ::testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.Frame(kFrame);
     }
-    AudioService& audio() { return engine.Module<AudioService>(); }
+    AudioModule& audio() { return engine.Module<AudioModule>(); }
 
     fs::path content = MakeContent();
     Engine engine{WithContent(content)};
@@ -125,7 +125,7 @@ TEST(AudioMixerModel, ParametersByNameWithFloorAndCeiling) {
 
 TEST(AudioMixerModel, ShippedMixerExposesTheFourVolumesAtZero) {
     Engine e{WithContent(RR_TEST_CONTENT_DIR)};
-    AudioMixer& m = e.Module<AudioService>().mixer();
+    AudioMixer& m = e.Module<AudioModule>().mixer();
     const std::vector<std::pair<std::string, std::string>> groups{
         {"Music", "MusicParam"}, {"UI", "UIParam"}, {"Units", "UnitsParam"}, {"VFX", "VFXParam"}};
     ASSERT_EQ(m.Groups().size(), groups.size());

@@ -21,7 +21,7 @@ class BattleEngineTest : public ::testing::Test {
         scope.reset();
         engine.reset();  // clears the current engine on its way out
     }
-    NavigationService& Nav() { return engine->Module<NavigationService>(); }
+    NavigationModule& Nav() { return engine->Module<NavigationModule>(); }
     NavMeshAgent* Agent(Vec3 at, float speed = 3) {
         auto& go = engine->CreateObject("Agent");
         go.transform.localPosition = at;

@@ -11,7 +11,7 @@
 #include "TestFolder.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
-#include "engine/anim/AnimationService.hpp"
+#include "engine/anim/AnimationModule.hpp"
 #include "engine/anim/SkeletonAnimation.hpp"
 
 using namespace engine;
@@ -398,7 +398,7 @@ class SkeletonAnimationTest : public ::testing::Test {
         std::filesystem::create_directories((dir / rel).parent_path());
         std::ofstream(dir / rel) << text;
         engine.resources.ClearCache();
-        engine.Module<AnimationService>().ClearCache();
+        engine.Module<AnimationModule>().ClearCache();
     }
     std::filesystem::path dir;
     Engine engine;

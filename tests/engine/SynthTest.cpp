@@ -13,7 +13,7 @@
 
 #include "TestFolder.hpp"
 #include "engine/Engine.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/audio/Synth.hpp"
 
 using namespace engine;

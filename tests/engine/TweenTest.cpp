@@ -38,7 +38,7 @@ class TweenTest : public ::testing::Test {
 
     Engine engine;
     Engine::Scope scope{engine};
-    TweenService& tweens = engine.Module<TweenService>();
+    TweenModule& tweens = engine.Module<TweenModule>();
 };
 
 // ---- punch --------------------------------------------------------------------------------------

@@ -74,7 +74,7 @@ TEST_F(SoundOutputTest, ChannelsFollowPlayVolumePitchPauseAndStop) {
     EXPECT_TRUE(lines.empty()) << lines[0];
     AudioSource& blip = Source("blip", "UI", false);
     AudioSource& song = Source("song", "Music", true);
-    engine.Module<AudioService>().mixer().SetFloat("UIParam", VolumeToDecibels(0.5f));
+    engine.Module<AudioModule>().mixer().SetFloat("UIParam", VolumeToDecibels(0.5f));
     song.volume = 0.25f;
     Frame(*out);
     EXPECT_FALSE(out->Channel(blip)) << "nothing plays before Play";
@@ -92,11 +92,11 @@ TEST_F(SoundOutputTest, ChannelsFollowPlayVolumePitchPauseAndStop) {
     EXPECT_TRUE(s->looping);
 
     song.volume = 0.5f;  // a fade step
-    engine.Module<AudioService>().listener.pause = true;
+    engine.Module<AudioModule>().listener.pause = true;
     Frame(*out);
     EXPECT_EQ(out->Channel(song)->volume, 0) << "the model hears nothing while paused";
     EXPECT_TRUE(out->Channel(song)->paused);
-    engine.Module<AudioService>().listener.pause = false;
+    engine.Module<AudioModule>().listener.pause = false;
     Frame(*out);
     EXPECT_FALSE(out->Channel(song)->paused);
     EXPECT_EQ(out->Channel(song)->volume, 64);

@@ -17,7 +17,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/Scene.hpp"
-#include "engine/anim/AnimationService.hpp"
+#include "engine/anim/AnimationModule.hpp"
 #include "engine/anim/AnimatorController.hpp"
 #include "engine/anim/SkeletonData.hpp"
 #include "foundation/TiledLevel.hpp"
@@ -88,7 +88,7 @@ inline void Animation(engine::Engine& e, const uint8_t* data, size_t size) {
     engine::Engine::Scope scope(e);
     engine::Json node;
     if (!ParseInput(data, size, node)) return;
-    auto& service = e.Module<engine::AnimationService>();
+    auto& service = e.Module<engine::AnimationModule>();
     try {
         engine::AnimatorController::FromJson(
             node, "animations/controllers/Fuzz.json",

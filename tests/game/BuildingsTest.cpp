@@ -353,7 +353,7 @@ TEST_F(BuildingsTest, TapsOnTheWorldReachTheSiteCell) {
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(router->TapWorld({3.5f, -4.6f, 0}));
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(engine->Module<engine::TweenService>().IsTweening(cell->gameObject()))
+    EXPECT_TRUE(engine->Module<engine::TweenModule>().IsTweening(cell->gameObject()))
         << "the cell is punched";
     EXPECT_EQ(WorldTapRouter::BuildingAt(*engine, {3, -5, 0}), barrack);
 }

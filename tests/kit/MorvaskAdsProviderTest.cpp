@@ -2,7 +2,7 @@
 
 #include "AdsTestSupport.hpp"
 #include "engine/Fetcher.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 
 namespace kittest {
 namespace {
@@ -80,7 +80,7 @@ TEST_F(MorvaskAdsProviderTest, ServesFullScreenSlotsOnlyOffline) {
 
 TEST_F(MorvaskAdsProviderTest, PictureFreezesTheGameAndClosingRestoresIt) {
     AdsService& ads = Offline();
-    auto& listener = E().Module<engine::AudioService>().listener;
+    auto& listener = E().Module<engine::AudioModule>().listener;
     listener.volume = 0.7f;
     E().time.timeScale = 1;
     int calls = 0, completes = 0;
@@ -150,7 +150,7 @@ TEST_F(MorvaskAdsProviderTest, NothingToShowChangesNothingAndCallsBackOnce) {
     AdsService& ads = Offline();
     MorvaskAdsProvider& p = SelfPromo(ads);
     p.ads = {Entry("NoSuchGame")};
-    auto& listener = E().Module<engine::AudioService>().listener;
+    auto& listener = E().Module<engine::AudioModule>().listener;
     listener.volume = 0.4f;
     E().time.timeScale = 0.5f;
     int calls = 0;

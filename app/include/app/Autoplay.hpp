@@ -31,9 +31,9 @@ struct LevelSummary {
 
 // A built-in player: buys what the gold allows through the buildings' own operations and keeps
 // score. It acts in the frame loop after the scripts, so it sees every level the game loads.
-class AutoplayService : public engine::FrameModule {
+class AutoplayModule : public engine::FrameModule {
   public:
-    explicit AutoplayService(engine::Engine& engine) : engine_(engine) {}
+    explicit AutoplayModule(engine::Engine& engine) : engine_(engine) {}
 
     bool enabled = false;
     // Seconds of game time between two decisions.

@@ -53,14 +53,14 @@ class Collider2D : public Component {
     void OnDisable() override;
 
   private:
-    friend class Physics2DService;
+    friend class Physics2DModule;
     uint64_t serial_ = 0;
 };
 
 // Overlap tests of every trigger against every other enabled collider, once per fixed step.
-class Physics2DService : public FrameModule {
+class Physics2DModule : public FrameModule {
   public:
-    explicit Physics2DService(Engine& engine) : engine_(engine) {}
+    explicit Physics2DModule(Engine& engine) : engine_(engine) {}
     void OnFixedStep() override;
     std::size_t ColliderCount() const { return colliders_.size(); }
 

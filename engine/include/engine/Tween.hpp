@@ -37,7 +37,7 @@ enum class LoopType { Restart, Yoyo };
 float ApplyEase(Ease ease, float x);
 
 // A value moving from its start (read when it first plays, after any delay) to its end:
-// v = start + (end − start) · ease(t / d). Owned by the TweenService; a finished or killed tween is
+// v = start + (end − start) · ease(t / d). Owned by the TweenModule; a finished or killed tween is
 // dropped at the next tween phase, so keep a TweenHandle rather than a Tween& across frames.
 // A tween bound to a target stops silently, never touching it, once the target is destroyed.
 class Tween : public std::enable_shared_from_this<Tween> {
@@ -96,7 +96,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
     int loops_ = 1;
 
   private:
-    friend class TweenService;
+    friend class TweenModule;
     friend class Sequence;
     enum class State { Active, Completed, Killed };
 
@@ -256,10 +256,10 @@ class TweenHandle {
 // Runs every tween in the frame's tween phase. Tweens on one property are not merged: all run, in
 // creation order, so the newest writes last. A tween created before the phase advances in it; one
 // created during it (say by a completion callback) first advances in the next frame's.
-class TweenService : public FrameModule {
+class TweenModule : public FrameModule {
   public:
-    explicit TweenService(Engine& engine) : engine_(engine) {}
-    ~TweenService() override;
+    explicit TweenModule(Engine& engine) : engine_(engine) {}
+    ~TweenModule() override;
 
     template <class T>
     ValueTween<T>& To(std::function<T()> get, std::function<void(T)> set, T end, float duration,

@@ -7,7 +7,7 @@
 
 #include "engine/Debug.hpp"
 #include "engine/Engine.hpp"
-#include "engine/anim/AnimationService.hpp"
+#include "engine/anim/AnimationModule.hpp"
 
 namespace engine {
 
@@ -84,7 +84,7 @@ void Animator::Serialize(Archive& a) {
 }
 
 void Animator::SetController(const std::string& path) {
-    auto c = engine().Module<AnimationService>().LoadController(path);
+    auto c = engine().Module<AnimationModule>().LoadController(path);
     SetController(std::move(c));
     controllerPath_ = path;
 }
@@ -92,7 +92,7 @@ void Animator::SetController(const std::string& path) {
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> built;
     if (controller) {
-        auto& service = engine().Module<AnimationService>();
+        auto& service = engine().Module<AnimationModule>();
         for (const auto& s : controller->states) {
             built.emplace_back();
             for (const auto& b : s.behaviours)
@@ -232,13 +232,13 @@ float Animator::NormalizedTime() const {
 void Animator::OnEnable() {
     if (registered_) return;
     registered_ = true;
-    engine().Module<AnimationService>().Add(*this);
+    engine().Module<AnimationModule>().Add(*this);
 }
 
 void Animator::OnDisable() {
     if (registered_) {
         registered_ = false;
-        engine().Module<AnimationService>().Remove(*this);
+        engine().Module<AnimationModule>().Remove(*this);
     }
     if (!keepStateOnDisable) ResetToDefault();
 }

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/Engine.hpp"
-#include "engine/anim/AnimationService.hpp"
+#include "engine/anim/AnimationModule.hpp"
 
 namespace engine {
 
@@ -21,7 +21,7 @@ void SkeletonAnimation::Serialize(Archive& a) {
         const bool hasExtension = std::filesystem::path(path).has_extension();
         if (!engine().resources.Exists(path, hasExtension ? "" : ".json"))
             a.Fail("skeletonData", "no skeleton \"" + path + "\" in the content folder");
-        auto data = engine().Module<AnimationService>().LoadSkeleton(path);
+        auto data = engine().Module<AnimationModule>().LoadSkeleton(path);
         if (!initialSkin.empty() && !data->FindSkin(initialSkin) && initialSkin != "default")
             a.Fail("initialSkin", "no skin \"" + initialSkin + "\" in " + data->file);
         if (!animationName.empty() && !data->FindAnimation(animationName))
@@ -36,7 +36,7 @@ void SkeletonAnimation::Serialize(Archive& a) {
 }
 
 void SkeletonAnimation::SetSkeletonData(const std::string& path) {
-    auto data = engine().Module<AnimationService>().LoadSkeleton(path);
+    auto data = engine().Module<AnimationModule>().LoadSkeleton(path);
     dataPath_ = path;
     SetSkeletonData(std::move(data));
 }
@@ -61,13 +61,13 @@ void SkeletonAnimation::Initialize() {
 void SkeletonAnimation::OnEnable() {
     if (registered_) return;
     registered_ = true;
-    engine().Module<AnimationService>().Add(*this);
+    engine().Module<AnimationModule>().Add(*this);
 }
 
 void SkeletonAnimation::OnDisable() {
     if (!registered_) return;
     registered_ = false;
-    engine().Module<AnimationService>().Remove(*this);
+    engine().Module<AnimationModule>().Remove(*this);
 }
 
 void SkeletonAnimation::Tick(const Time& t) {

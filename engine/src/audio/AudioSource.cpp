@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 
 namespace engine {
 
@@ -20,7 +20,7 @@ void AudioSource::Serialize(Archive& a) {
     a("mute", mute);
     a("outputGroup", outputGroup);
     // Lengths and groups are read while playing; a damaged table fails this load instead.
-    if (a.Loading()) engine().Module<AudioService>().Preload();
+    if (a.Loading()) engine().Module<AudioModule>().Preload();
     if (!a.Loading()) {  // playback state is reported, never authored
         bool playing = playing_;
         float t = time();
@@ -32,7 +32,7 @@ void AudioSource::Serialize(Archive& a) {
 }
 
 void AudioSource::Awake() {
-    engine().Module<AudioService>().Add(*this);
+    engine().Module<AudioModule>().Add(*this);
 }
 
 void AudioSource::OnEnable() {
@@ -44,7 +44,7 @@ void AudioSource::OnDisable() {
 }
 
 void AudioSource::OnDestroy() {
-    engine().Module<AudioService>().Remove(*this);
+    engine().Module<AudioModule>().Remove(*this);
 }
 
 void AudioSource::Play() {
@@ -53,7 +53,7 @@ void AudioSource::Play() {
         Debug::LogWarning("Can not play a disabled audio source ('" + gameObject().name() + "')");
         return;
     }
-    length_ = engine().Module<AudioService>().ClipLength(clip);
+    length_ = engine().Module<AudioModule>().ClipLength(clip);
     playing_ = true;
     time_ = 0;
     playFrame_ = engine().time.frameCount;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/Engine.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 
 namespace engine {
 
@@ -526,7 +526,7 @@ SoundBank SoundBank::Load(Engine& engine, int sampleRate) {
     const Json& doc = engine.resources.LoadJson(kSynthPath);
     const Json& clips = engine.resources.LoadJson(kClipsPath);
     if (!doc.is_object()) throw ContentError(file, "", "", "expected {\"clip name\": {...}}");
-    auto& audio = engine.Module<AudioService>();
+    auto& audio = engine.Module<AudioModule>();
     std::vector<SynthClip> parsed;
     for (auto& [name, entry] : doc.items()) {
         if (!clips.is_object() || !clips.contains(name))

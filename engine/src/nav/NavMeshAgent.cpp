@@ -14,38 +14,38 @@ Vec2 Plane(Vec3 v) {
 
 // ---- service -------------------------------------------------------------------------------
 
-NavigationService::~NavigationService() {
+NavigationModule::~NavigationModule() {
     for (NavMeshAgent* a : agents_) {
         a->service_ = nullptr;
         a->index_ = SIZE_MAX;
     }
 }
 
-uint64_t NavigationService::AddArea(std::vector<Vec2> outline, bool obstacle) {
+uint64_t NavigationModule::AddArea(std::vector<Vec2> outline, bool obstacle) {
     const uint64_t id = nextArea_++;
     areas_.push_back({id, std::move(outline), obstacle});
     dirty_ = true;
     return id;
 }
 
-void NavigationService::RemoveArea(uint64_t id) {
+void NavigationModule::RemoveArea(uint64_t id) {
     const auto before = areas_.size();
     std::erase_if(areas_, [id](const Area& a) { return a.id == id; });
     if (areas_.size() != before) dirty_ = true;
 }
 
-void NavigationService::SetAgentRadius(float radius) {
+void NavigationModule::SetAgentRadius(float radius) {
     if (radius == agentRadius_) return;
     agentRadius_ = radius;
     dirty_ = true;
 }
 
-void NavigationService::SetWorldSettings(const NavWorldSettings& settings) {
+void NavigationModule::SetWorldSettings(const NavWorldSettings& settings) {
     settings_ = settings;
     dirty_ = true;
 }
 
-NavWorld* NavigationService::Rebuild() {
+NavWorld* NavigationModule::Rebuild() {
     dirty_ = false;
     world_.reset();
     ++generation_;
@@ -68,13 +68,13 @@ NavWorld* NavigationService::Rebuild() {
     return world_.get();
 }
 
-void NavigationService::Add(NavMeshAgent& agent) {
+void NavigationModule::Add(NavMeshAgent& agent) {
     if (agent.index_ != SIZE_MAX) return;
     agent.index_ = agents_.size();
     agents_.push_back(&agent);
 }
 
-void NavigationService::Remove(NavMeshAgent& agent) {
+void NavigationModule::Remove(NavMeshAgent& agent) {
     const std::size_t i = agent.index_;
     if (i >= agents_.size() || agents_[i] != &agent) return;
     agents_[i] = agents_.back();
@@ -83,7 +83,7 @@ void NavigationService::Remove(NavMeshAgent& agent) {
     agent.index_ = SIZE_MAX;
 }
 
-void NavigationService::OnUpdate() {
+void NavigationModule::OnUpdate() {
     if (agents_.empty()) return;
     NavWorld* world = World();
     if (!world) return;
@@ -98,7 +98,7 @@ void NavigationService::OnUpdate() {
 // ---- agent ---------------------------------------------------------------------------------
 
 namespace {
-NavWorld* Live(NavigationService* s, uint64_t generation) {
+NavWorld* Live(NavigationModule* s, uint64_t generation) {
     return s && s->Generation() == generation ? s->World() : nullptr;
 }
 }  // namespace
@@ -124,7 +124,7 @@ void NavMeshAgent::Serialize(Archive& a) {
 }
 
 void NavMeshAgent::OnEnable() {
-    service_ = &engine().Module<NavigationService>();
+    service_ = &engine().Module<NavigationModule>();
     service_->Add(*this);
     writtenValid_ = false;
 }

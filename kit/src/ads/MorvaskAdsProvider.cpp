@@ -8,7 +8,7 @@
 #include "engine/Debug.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Fetcher.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "kit/ads/FakeAdWindow.hpp"
 #include "kit/ads/IAdsService.hpp"
 
@@ -120,7 +120,7 @@ bool MorvaskAdsProvider::ShowOwnAd() {
     if (!sprite) return false;
     currentAd = picked;
 
-    engine::AudioListener& listener = engine().Module<engine::AudioService>().listener;
+    engine::AudioListener& listener = engine().Module<engine::AudioModule>().listener;
     volume = listener.volume;
     audoListenerPause = listener.pause;
     timeScale = engine().time.timeScale;
@@ -139,7 +139,7 @@ bool MorvaskAdsProvider::ShowOwnAd() {
 void MorvaskAdsProvider::StopOwnAd() {
     if (!showing) return;
     showing = false;
-    engine::AudioListener& listener = engine().Module<engine::AudioService>().listener;
+    engine::AudioListener& listener = engine().Module<engine::AudioModule>().listener;
     listener.volume = volume;
     listener.pause = audoListenerPause;
     engine().time.timeScale = timeScale;

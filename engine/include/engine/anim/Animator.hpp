@@ -15,7 +15,7 @@
 
 namespace engine {
 
-class AnimationService;
+class AnimationModule;
 class Time;
 
 // Runs a state machine in the frame's animation phase, after Update, so a parameter set in an
@@ -110,7 +110,7 @@ class Animator : public Component {
     void OnDisable() override;
 
   private:
-    friend class AnimationService;
+    friend class AnimationModule;
     struct Value {
         bool b = false;
         float f = 0;

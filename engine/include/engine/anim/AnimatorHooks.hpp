@@ -25,7 +25,7 @@ class IStateEnterHandler {
 };
 
 // A behaviour attached to one state of a controller, built by type name from the controller's
-// data (register types with AnimationService::RegisterBehaviour). Each animator owns its own
+// data (register types with AnimationModule::RegisterBehaviour). Each animator owns its own
 // instances, so fields may hold per-object state.
 class StateMachineBehaviour : public IStateEnterHandler {
   public:

@@ -44,7 +44,7 @@ class SkeletonAnimation : public Component {
     void OnDisable() override;
 
   private:
-    friend class AnimationService;
+    friend class AnimationModule;
     void Tick(const Time& t);
     void Initialize();
 

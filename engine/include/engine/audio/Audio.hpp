@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/audio/AudioMixer.hpp"
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/audio/AudioSource.hpp"
 
 namespace engine {

@@ -43,7 +43,7 @@ class AudioSource : public Component {
     void OnDestroy() override;
 
   private:
-    friend class AudioService;
+    friend class AudioModule;
     void Advance(double seconds, int64_t frame);
 
     bool playing_ = false;

@@ -17,10 +17,10 @@ class NavMeshAgent;
 // the world after the set of areas changed; a rebuild gives a new world, and agents move over to
 // it by themselves. Agents are stepped after scripts' Update and routines (OnUpdate), and their
 // objects' x and y follow them (z is drawing depth and is kept).
-class NavigationService : public FrameModule {
+class NavigationModule : public FrameModule {
   public:
-    explicit NavigationService(Engine& engine) : engine_(engine) {}
-    ~NavigationService() override;
+    explicit NavigationModule(Engine& engine) : engine_(engine) {}
+    ~NavigationModule() override;
 
     // Outlines in world coordinates. Obstacles are cut out of the walkable polygons.
     uint64_t AddArea(std::vector<Vec2> outline, bool obstacle);
@@ -113,14 +113,14 @@ class NavMeshAgent : public Component {
     void OnDisable() override;
 
   private:
-    friend class NavigationService;
+    friend class NavigationModule;
     // Makes sure the agent lives in the current world; null when there is none.
     NavWorld* Ensure();
     void Release();
     void SyncFromTransform();
     void SyncToTransform();
 
-    NavigationService* service_ = nullptr;
+    NavigationModule* service_ = nullptr;
     NavAgentId id_;
     uint64_t generation_ = 0;
     bool stopped_ = false;

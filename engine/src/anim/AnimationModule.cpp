@@ -1,4 +1,4 @@
-#include "engine/anim/AnimationService.hpp"
+#include "engine/anim/AnimationModule.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +13,7 @@ void RegisterAnimationComponents(ComponentRegistry& registry) {
     registry.Register<SkeletonAnimation>("SkeletonAnimation");
 }
 
-std::unique_ptr<StateMachineBehaviour> AnimationService::CreateBehaviour(
+std::unique_ptr<StateMachineBehaviour> AnimationModule::CreateBehaviour(
     const AnimatorBehaviourData& data, const std::string& file, const std::string& state,
     const std::string& field) const {
     auto it = behaviourTypes_.find(data.type);
@@ -44,13 +44,12 @@ std::unique_ptr<StateMachineBehaviour> AnimationService::CreateBehaviour(
     return behaviour;
 }
 
-const Json& AnimationService::Load(const std::string& path, std::string& file) {
+const Json& AnimationModule::Load(const std::string& path, std::string& file) {
     file = std::filesystem::path(path).has_extension() ? path : path + ".json";
     return engine_.resources.LoadJson(path);
 }
 
-std::shared_ptr<const AnimatorController> AnimationService::LoadController(
-    const std::string& path) {
+std::shared_ptr<const AnimatorController> AnimationModule::LoadController(const std::string& path) {
     if (auto it = controllers_.find(path); it != controllers_.end()) return it->second;
     std::string file;
     const Json& node = Load(path, file);
@@ -62,7 +61,7 @@ std::shared_ptr<const AnimatorController> AnimationService::LoadController(
     return controller;
 }
 
-std::shared_ptr<const AnimationClip> AnimationService::LoadClip(const std::string& path) {
+std::shared_ptr<const AnimationClip> AnimationModule::LoadClip(const std::string& path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     std::string file;
     const Json& node = Load(path, file);
@@ -71,7 +70,7 @@ std::shared_ptr<const AnimationClip> AnimationService::LoadClip(const std::strin
     return clip;
 }
 
-std::shared_ptr<const SkeletonData> AnimationService::LoadSkeleton(const std::string& path) {
+std::shared_ptr<const SkeletonData> AnimationModule::LoadSkeleton(const std::string& path) {
     if (auto it = skeletonData_.find(path); it != skeletonData_.end()) return it->second;
     std::string file;
     const Json& node = Load(path, file);
@@ -80,19 +79,19 @@ std::shared_ptr<const SkeletonData> AnimationService::LoadSkeleton(const std::st
     return data;
 }
 
-void AnimationService::ClearCache() {
+void AnimationModule::ClearCache() {
     controllers_.clear();
     clips_.clear();
     skeletonData_.clear();
 }
 
 template <class T>
-void AnimationService::Enlist(std::vector<T*>& list, T& c) {
+void AnimationModule::Enlist(std::vector<T*>& list, T& c) {
     c.serviceSlot_ = list.size();
     list.push_back(&c);
 }
 template <class T>
-void AnimationService::Delist(std::vector<T*>& list, size_t& holes, T& c) {
+void AnimationModule::Delist(std::vector<T*>& list, size_t& holes, T& c) {
     if (c.serviceSlot_ < list.size() && list[c.serviceSlot_] == &c) {
         list[c.serviceSlot_] = nullptr;
         ++holes;
@@ -100,7 +99,7 @@ void AnimationService::Delist(std::vector<T*>& list, size_t& holes, T& c) {
 }
 // Keeps the order of enabling; only once holes are many, so a death costs no walk.
 template <class T>
-void AnimationService::Compact(std::vector<T*>& list, size_t& holes) {
+void AnimationModule::Compact(std::vector<T*>& list, size_t& holes) {
     if (holes == 0 || holes * 4 < list.size()) return;
     size_t kept = 0;
     for (T* c : list)
@@ -112,22 +111,22 @@ void AnimationService::Compact(std::vector<T*>& list, size_t& holes) {
     holes = 0;
 }
 
-void AnimationService::Add(Animator& a) {
+void AnimationModule::Add(Animator& a) {
     Enlist(animators_, a);
 }
-void AnimationService::Add(SkeletonAnimation& s) {
+void AnimationModule::Add(SkeletonAnimation& s) {
     Enlist(skeletons_, s);
 }
 
-void AnimationService::Remove(Animator& a) {
+void AnimationModule::Remove(Animator& a) {
     Delist(animators_, animatorHoles_, a);
 }
 
-void AnimationService::Remove(SkeletonAnimation& s) {
+void AnimationModule::Remove(SkeletonAnimation& s) {
     Delist(skeletons_, skeletonHoles_, s);
 }
 
-void AnimationService::OnAnimation() {
+void AnimationModule::OnAnimation() {
     ++iterating_;
     // Handed down, so a tick need not visit its scene object to find the clock.
     const Time& time = engine_.time;

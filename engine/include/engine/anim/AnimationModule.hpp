@@ -20,9 +20,9 @@ class SkeletonAnimation;
 // The animation phase: every enabled animator in the order they were enabled, then every
 // skeletal animation, so a skeletal animation that a state's enter hook sets plays from this
 // frame on. Also the per-engine cache of animation data and the registry of state behaviours.
-class AnimationService : public FrameModule {
+class AnimationModule : public FrameModule {
   public:
-    explicit AnimationService(Engine& engine) : engine_(engine) {}
+    explicit AnimationModule(Engine& engine) : engine_(engine) {}
 
     template <class T>
     void RegisterBehaviour(const std::string& type) {

@@ -20,9 +20,9 @@ struct AudioListener {
 
 // Per engine: the mixer, clip lengths, the listener, and every source that has woken. Advances
 // playing sources once a frame, after scripts' Update and the routines.
-class AudioService : public FrameModule {
+class AudioModule : public FrameModule {
   public:
-    explicit AudioService(Engine& engine);
+    explicit AudioModule(Engine& engine);
 
     AudioListener listener;
 

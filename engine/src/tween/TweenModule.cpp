@@ -2,20 +2,19 @@
 
 namespace engine {
 
-TweenService::~TweenService() = default;
+TweenModule::~TweenModule() = default;
 
-PunchTween& TweenService::Punch(std::function<Vec3()> get, std::function<void(Vec3)> set,
-                                Vec3 punch, float duration, int vibrato, float elasticity,
-                                Object* target) {
+PunchTween& TweenModule::Punch(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 punch,
+                               float duration, int vibrato, float elasticity, Object* target) {
     return Adopt(std::make_shared<PunchTween>(std::move(get), std::move(set), punch, duration,
                                               vibrato, elasticity, target));
 }
 
-Sequence& TweenService::CreateSequence(Object* target) {
+Sequence& TweenModule::CreateSequence(Object* target) {
     return Adopt(std::make_shared<Sequence>(target));
 }
 
-void TweenService::OnTweens() {
+void TweenModule::OnTweens() {
     const double scaled = engine_.time.deltaTime;
     const double unscaled = engine_.time.unscaledDeltaTime;
     // Tweens added during the pass wait for the next frame.
@@ -30,7 +29,7 @@ void TweenService::OnTweens() {
     });
 }
 
-int TweenService::KillTweensOf(const Object& target, bool complete) {
+int TweenModule::KillTweensOf(const Object& target, bool complete) {
     std::vector<std::shared_ptr<Tween>> hits;
     for (auto& t : tweens_)
         if (!t->nested_ && t->IsActive() && t->Targets(target)) hits.push_back(t);
@@ -38,20 +37,20 @@ int TweenService::KillTweensOf(const Object& target, bool complete) {
     return int(hits.size());
 }
 
-bool TweenService::IsTweening(const Object& target) const {
+bool TweenModule::IsTweening(const Object& target) const {
     for (auto& t : tweens_)
         if (!t->nested_ && t->IsActive() && t->Targets(target)) return true;
     return false;
 }
 
-void TweenService::KillAll(bool complete) {
+void TweenModule::KillAll(bool complete) {
     std::vector<std::shared_ptr<Tween>> all;
     for (auto& t : tweens_)
         if (!t->nested_ && t->IsActive()) all.push_back(t);
     for (auto& t : all) t->Kill(complete);
 }
 
-size_t TweenService::ActiveCount() const {
+size_t TweenModule::ActiveCount() const {
     size_t n = 0;
     for (auto& t : tweens_)
         if (!t->nested_ && t->IsActive()) ++n;
@@ -66,8 +65,8 @@ Engine& EngineOf(Object* target) {
     return Engine::Current();
 }
 
-TweenService& Tweens(Object* target) {
-    return EngineOf(target).Module<TweenService>();
+TweenModule& Tweens(Object* target) {
+    return EngineOf(target).Module<TweenModule>();
 }
 
 }  // namespace

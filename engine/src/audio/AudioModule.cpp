@@ -1,4 +1,4 @@
-#include "engine/audio/AudioService.hpp"
+#include "engine/audio/AudioModule.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +12,15 @@ constexpr const char* kMixerPath = "audio/Mixer";
 constexpr const char* kClipsPath = "audio/clips";
 }  // namespace
 
-AudioService::AudioService(Engine& engine) : engine_(engine) {}
+AudioModule::AudioModule(Engine& engine) : engine_(engine) {}
 
-void AudioService::WarnOnce(const std::string& key, const std::string& message) {
+void AudioModule::WarnOnce(const std::string& key, const std::string& message) {
     if (!warned_.insert(key).second) return;
     Engine::Scope scope(engine_);
     Debug::LogWarning(message);
 }
 
-AudioMixer& AudioService::mixer() {
+AudioMixer& AudioModule::mixer() {
     if (!mixer_) {
         if (engine_.resources.Exists(kMixerPath)) {
             mixer_ = AudioMixer::Load(engine_.resources, kMixerPath);
@@ -32,12 +32,12 @@ AudioMixer& AudioService::mixer() {
     return *mixer_;
 }
 
-void AudioService::Preload() {
+void AudioModule::Preload() {
     mixer();
     if (!clipsLoaded_) LoadClips();
 }
 
-void AudioService::LoadClips() {
+void AudioModule::LoadClips() {
     if (!engine_.resources.Exists(kClipsPath)) {
         clipsLoaded_ = true;
         WarnOnce("clips", std::string("No ") + kClipsPath + ".json: every clip plays as 1 s");
@@ -60,7 +60,7 @@ void AudioService::LoadClips() {
     clips_ = std::move(loaded);
 }
 
-float AudioService::ClipLength(const std::string& clip) {
+float AudioModule::ClipLength(const std::string& clip) {
     if (!clipsLoaded_) LoadClips();
     auto it = clips_.find(clip);
     if (it != clips_.end()) return it->second;
@@ -69,26 +69,26 @@ float AudioService::ClipLength(const std::string& clip) {
     return kMissingClipSeconds;
 }
 
-void AudioService::SetClipLength(const std::string& clip, float seconds) {
+void AudioModule::SetClipLength(const std::string& clip, float seconds) {
     if (seconds > 0 && std::isfinite(seconds)) clips_[clip] = seconds;
 }
 
-void AudioService::Add(AudioSource& source) {
+void AudioModule::Add(AudioSource& source) {
     sources_.emplace_back(&source);
 }
 
-void AudioService::Remove(AudioSource& source) {
+void AudioModule::Remove(AudioSource& source) {
     std::erase_if(sources_, [&](const Handle<AudioSource>& h) { return h.Get() == &source; });
 }
 
-std::vector<AudioSource*> AudioService::Sources() const {
+std::vector<AudioSource*> AudioModule::Sources() const {
     std::vector<AudioSource*> out;
     for (const auto& h : sources_)
         if (AudioSource* s = h.Get()) out.push_back(s);
     return out;
 }
 
-float AudioService::EffectiveGain(const AudioSource& source) {
+float AudioModule::EffectiveGain(const AudioSource& source) {
     if (!source.isPlaying() || source.mute || listener.pause) return 0.0f;
     float group = 1.0f;
     if (!source.outputGroup.empty()) {
@@ -102,7 +102,7 @@ float AudioService::EffectiveGain(const AudioSource& source) {
     return std::clamp(source.volume, 0.0f, 1.0f) * group * std::clamp(listener.volume, 0.0f, 1.0f);
 }
 
-void AudioService::OnUpdate() {
+void AudioModule::OnUpdate() {
     std::erase_if(sources_, [](const Handle<AudioSource>& h) { return !h; });
     if (listener.pause) return;
     const double dt = engine_.time.unscaledDeltaTime;
