@@ -20,6 +20,7 @@
 #include "foundation/GameInit.hpp"
 #include "foundation/LevelContext.hpp"
 #include "foundation/LoaderCanvas.hpp"
+#include "foundation/LocalizedText.hpp"
 #include "foundation/PanelPositionToScreen.hpp"
 #include "foundation/PulseUI.hpp"
 #include "foundation/TiledShape.hpp"
@@ -38,6 +39,7 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     morvask::RegisterKitAnalyticsComponents(r);
     morvask::RegisterKitAdsComponents(r);
     r.Register<LevelContext>("LevelContext");
+    r.Register<LocalizedText>("LocalizedText");
     // What every level scene must hold; its load fails naming the first one missing.
     LevelContext::Require<BattleManager>("BattleManager");
     LevelContext::Require<GoldCurrency>("GoldCurrency");

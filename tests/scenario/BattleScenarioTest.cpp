@@ -244,3 +244,22 @@ TEST_F(ScenarioTest, HeadlessDragMovesTheCameraAsAMouseDragDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The win panel's title comes from the text table, in the player's language.
+TEST_F(ScenarioTest, TheWinPanelSpeaksThePlayersLanguage) {
+    for (const auto& [lang, title] :
+         std::vector<std::pair<std::string, std::string>>{{"en", "Victory!"}, {"ru", "Победа!"}}) {
+        std::filesystem::remove_all(data());
+        std::filesystem::create_directories(data());
+        const RunResult r =
+            Run("autoplay on\nadvance 170\nget Canvas/WinPanel/Title\nquit\n", "--lang " + lang);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.answers.size(), 4u) << r.out;
+        EXPECT_EQ(r.answers[2]["active"], true) << lang;
+        EXPECT_EQ(r.answers[2]["text"], title) << lang;
+    }
+}
+
+}  // namespace
