@@ -17,7 +17,9 @@ void LocalizedText::Awake() {
     Show();
 }
 
-void LocalizedText::OnEnable() { Show(); }
+void LocalizedText::OnEnable() {
+    Show();
+}
 
 void LocalizedText::Show() {
     if (auto* label = gameObject().GetComponent<engine::Text>())
