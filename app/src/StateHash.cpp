@@ -9,6 +9,7 @@
 #include "battle/Enemie.hpp"
 #include "battle/EnemyCastle.hpp"
 #include "commander/Commander.hpp"
+#include "engine/Clock.hpp"
 #include "engine/Engine.hpp"
 #include "engine/PlayerPrefs.hpp"
 #include "foundation/Currency.hpp"
@@ -44,16 +45,6 @@ class Fnv {
     uint64_t value_ = 0xcbf29ce484222325ull;
 };
 
-// "2026-12-23T09:36:45Z": a moment of the wall clock, different on every run.
-bool IsMoment(std::string_view v) {
-    if (v.size() != 20 || v[4] != '-' || v[7] != '-' || v[10] != 'T' || v[13] != ':' ||
-        v[16] != ':' || v[19] != 'Z')
-        return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
-        if (v[i] < '0' || v[i] > '9') return false;
-    return true;
-}
-
 template <class Fighter>
 void HashFighters(Fnv& h, const std::vector<Fighter*>& fighters) {
     h.U64(fighters.size());
@@ -82,7 +73,8 @@ uint64_t BattleStateHash(engine::Engine& engine) {
           level ? static_cast<const game::Currency*>(&level->Piece<game::GemCurrency>()) : nullptr})
         h.U64(wallet ? uint64_t(wallet->Value()) : ~0ull);
     for (const engine::PrefEntry& entry : engine.prefs().Keys()) {
-        if (IsMoment(entry.value)) continue;
+        // Moments of the wall clock differ on every run.
+        if (engine::ParseIso8601(entry.value)) continue;
         h.Text(entry.key);
         h.U64(uint64_t(entry.kind));
         h.Text(entry.value);

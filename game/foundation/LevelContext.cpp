@@ -39,26 +39,30 @@ void LevelContext::RequireContent(void (*load)(engine::Engine&)) {
 }
 
 LevelContext& LevelContext::Resolve(engine::Scene& scene, const std::string& file) {
+    // One walk over the scene finds the context and the first of every piece, in scene order.
+    const auto& requirements = Requirements();
     LevelContext* context = nullptr;
-    for (const auto& root : scene.roots())
-        for (LevelContext* c : root->GetComponentsInChildren<LevelContext>(true)) {
+    std::vector<engine::Component*> found(requirements.size(), nullptr);
+    scene.ForEach([&](engine::GameObject& object) {
+        if (auto* c = object.GetComponent<LevelContext>()) {
             if (context)
-                throw engine::ContentError(file, c->gameObject().Path(), "LevelContext",
+                throw engine::ContentError(file, object.Path(), "LevelContext",
                                            "a level holds one LevelContext; " +
                                                context->gameObject().Path() + " has one already");
             context = c;
         }
+        for (size_t i = 0; i < requirements.size(); ++i)
+            if (!found[i]) found[i] = requirements[i].find(object);
+    });
     if (!context) throw engine::ContentError(file, scene.name(), "LevelContext", "is missing");
     context->scene_ = &scene;
     context->pieces_.clear();
-    for (const Requirement& r : Requirements()) {
-        engine::Component* piece = nullptr;
-        for (const auto& root : scene.roots())
-            if ((piece = r.find(*root))) break;
-        if (!piece)
-            throw engine::ContentError(file, scene.name(), r.name,
+    for (size_t i = 0; i < requirements.size(); ++i) {
+        if (!found[i])
+            throw engine::ContentError(file, scene.name(), requirements[i].name,
                                        "is missing: every level needs one");
-        context->pieces_.push_back({r.type, engine::Handle<engine::Component>(piece)});
+        context->pieces_.push_back(
+            {requirements[i].type, engine::Handle<engine::Component>(found[i])});
     }
     engine::Engine& e = engine::Engine::Current();
     for (auto* load : ContentLoads()) load(e);

@@ -21,8 +21,8 @@ class LevelContext : public engine::Component {
 
     template <class T>
     static void Require(const char* name) {
-        Require(typeid(T), name, [](const engine::GameObject& root) -> engine::Component* {
-            return root.GetComponentInChildren<T>(true);
+        Require(typeid(T), name, [](const engine::GameObject& object) -> engine::Component* {
+            return object.GetComponent<T>();
         });
     }
 
@@ -48,7 +48,8 @@ class LevelContext : public engine::Component {
     }
 
   private:
-    using Finder = engine::Component* (*)(const engine::GameObject& root);
+    // The piece on one object, or null.
+    using Finder = engine::Component* (*)(const engine::GameObject& object);
     struct Requirement {
         const std::type_info* type;
         std::string name;
