@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Autoplay.hpp"
 #include "app/Driver.hpp"
 #include "app/Options.hpp"
 #include "app/Skirmish.hpp"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->bench == "skirmish") return app::RunSkirmishBench(options->benchSize, std::cout);
+    if (options->balance) return app::RunBalance(*options, std::cout);
     if (!options->headless) {
         bool opened = false;
         const int code = app::RunWindow(*options, opened);

@@ -3,9 +3,11 @@
 #include "app/StateHash.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/BattleManager.hpp"
 #include "battle/Enemie.hpp"
+#include "battle/EnemyCastle.hpp"
 #include "buildings/Barrack.hpp"
 #include "buildings/Building.hpp"
 #include "foundation/Currency.hpp"
@@ -21,6 +23,11 @@ engine::Json LevelSummary::ToJson() const {
                         {"warriorsSummoned", warriorsSummoned},
                         {"enemiesKilled", enemiesKilled},
                         {"buildingsBought", buildingsBought},
+                        {"upgradesBought", upgradesBought},
+                        {"goldSpent", goldSpent},
+                        {"itemsReceived", itemsReceived},
+                        {"longestStall", engine::ShortestDouble(float(longestStall))},
+                        {"strategy", strategy},
                         {"hash", hash}};
 }
 
@@ -38,7 +45,10 @@ void AutoplayModule::Enter(engine::Scene& scene) {
     level_ = &scene;
     current_ = LevelSummary{};
     current_.level = scene.name();
+    current_.strategy = StrategyName(strategy);
     startTime_ = engine_.time.time;
+    lastProgress_ = startTime_;
+    castleHealth_ = -1;
     nextDecision_ = startTime_;
     goldAdded_.Reset();
     gold_.Reset();
@@ -97,11 +107,21 @@ void AutoplayModule::Track() {
         if (b) summoned += b->GetSummonedCount();
     if (!current_.won) current_.warriorsSummoned = summoned;
     if (!current_.won) current_.gameTime = engine_.time.time - startTime_;
+    if (const game::EnemyCastle* castle = battle->GetEnemyCastle()) {
+        if (castleHealth_ >= 0 && castle->Health() < castleHealth_) Progress();
+        castleHealth_ = castle->Health();
+    }
+    if (!current_.won)
+        current_.longestStall = std::max(current_.longestStall, engine_.time.time - lastProgress_);
     if (battle->IsEndGame() && !current_.won) {
         current_.won = true;
         current_.hash = HashText(BattleStateHash(engine_));
         won_.push_back(current_);
     }
+}
+
+void AutoplayModule::Progress() {
+    lastProgress_ = engine_.time.time;
 }
 
 void AutoplayModule::Decide() {
@@ -110,14 +130,33 @@ void AutoplayModule::Decide() {
     game::GoldCurrency* gold = &level->Piece<game::GoldCurrency>();
     game::BattleManager* battle = &level->Piece<game::BattleManager>();
     if (battle->IsEndGame()) return;
-    // The cheapest site that the gold can build; barracks before towers at the same price.
-    game::Building* pick = nullptr;
-    for (const auto& site : sites_) {
-        game::Building* b = site.Get();
-        if (!b || !b->CanBuy(gold->Value())) continue;
-        if (!pick || b->GetPriceOpen() < pick->GetPriceOpen()) pick = b;
+    std::vector<game::Building*> sites;
+    for (const auto& site : sites_) sites.push_back(site.Get());
+    const auto want = NextPurchase(strategy, sites);
+    if (!want || want->price > gold->Value()) return;
+    const int64_t before = gold->Value();
+    if (!want->upgrade) {
+        if (!want->site->Buy(*gold)) return;
+        ++current_.buildingsBought;
+    } else {
+        // EXPERIMENT: the upgrade panel's purchase, until the panels exist.
+        game::Building* b = want->site;
+        gold->Decrement(want->price);
+        b->SetPriceUpgrade(b->PriceUpgrade() +
+                           int(std::ceil(float(b->PriceUpgrade()) * b->GetUpgradePrecent() / 100)));
+        b->SetLvl(b->Lvl() + 1);
+        if (b->Lvl() >= b->GetMaxLevels().back()) b->SetIsMaxLvl(true);
+        b->SetDamage(b->Damage() + std::ceil(b->Damage() * b->GetDamagePrecent() / 100));
+        if (auto* barrack = dynamic_cast<game::Barrack*>(b))
+            barrack->SetHealth(barrack->Health() +
+                               std::ceil(barrack->Health() * barrack->GetHealthPrecent() / 100));
+        b->SetReward(b->Reward() +
+                     int(std::ceil(float(b->Reward()) * b->GetRewardPrecent() / 100)));
+        b->Save();
+        ++current_.upgradesBought;
     }
-    if (pick && pick->Buy(*gold)) ++current_.buildingsBought;
+    current_.goldSpent += before - gold->Value();
+    Progress();
 }
 
 }  // namespace app

@@ -24,60 +24,11 @@ game::GameOptions MakeGameOptions(const Options& o, std::shared_ptr<engine::Wall
 
 namespace {
 
-// Exit code of a session whose frame threw: everything is checked at load, so this is a fault
-// of the game, and the half-run frame is never continued.
-constexpr int kFrameFailed = 4;
-
-// Runs one frame; an exception out of it is one error line and false.
-bool GuardedFrame(game::Game& game) {
-    try {
-        game.Frame();
-        return true;
-    } catch (const std::exception& ex) {
-        engine::Engine::Scope scope(game.engine());
-        engine::Debug::LogError(std::string("A frame failed: ") + ex.what());
-    }
-    return false;
-}
-
-// A level that no autoplay wins in this much game time counts as lost.
-constexpr double kLevelTimeLimit = 3600;
-
-// Plays `levels` levels from the stored progress; one summary line per level. Exit code 0 when
-// every level was won.
+// Plays `levels` levels from the stored progress; one summary line per level.
 int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
-    engine::Engine& e = game.engine();
-    auto& autoplay = e.Module<AutoplayModule>();
-    autoplay.enabled = true;
-    int played = 0;
-    double levelStart = e.time.time;
-    while (played < levels) {
-        if (game.loadFailed() || e.quitRequested()) break;
-        if (!GuardedFrame(game)) return kFrameFailed;
-        if (autoplay.Won().size() > size_t(played)) {
-            out << engine::DumpJson({{"summary", autoplay.Won()[size_t(played)].ToJson()}})
-                << std::endl;
-            ++played;
-            levelStart = e.time.time;
-            if (played < levels) {
-                // Moving on is the win panel's work; without it the game stays on this level.
-                std::cerr << "autoplay: no way to the next level after a win yet; stopping after "
-                          << played << " level(s)\n";
-                break;
-            }
-            continue;
-        }
-        if (e.time.time - levelStart > kLevelTimeLimit) {
-            LevelSummary lost = autoplay.Current();
-            lost.hash = HashText(BattleStateHash(e));
-            out << engine::DumpJson({{"summary", lost.ToJson()}}) << std::endl;
-            std::cerr << "autoplay: " << lost.level << " not won in " << kLevelTimeLimit
-                      << " s of game time\n";
-            return 1;
-        }
-    }
-    if (game.loadFailed()) return 3;
-    return played == levels ? 0 : 1;
+    return PlayLevels(game, levels, [&out](const LevelSummary& summary) {
+        out << engine::DumpJson({{"summary", summary.ToJson()}}) << std::endl;
+    });
 }
 
 }  // namespace
@@ -114,6 +65,7 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out) {
     if (!game.Boot()) return 3;
 
     if (options.autoplay) {
+        e.Module<AutoplayModule>().strategy = *ParseStrategy(options.strategy);
         const int code = RunAutoplay(game, options.levels, out);
         engine::Engine::Scope scope(e);
         e.Quit();
@@ -129,7 +81,7 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out) {
         if (driver.frameFailed()) {
             engine::Engine::Scope scope(e);
             engine::Debug::LogError("A frame failed; the session ends");
-            return kFrameFailed;
+            return kPlayFrameFailed;
         }
     }
     if (!driver.finished()) {

@@ -1,5 +1,6 @@
 #include "app/Options.hpp"
 
+#include "app/AutoplayStrategy.hpp"
 #include "app/Words.hpp"
 
 #include <cstdlib>
@@ -18,6 +19,7 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) 
 std::string Usage() {
     return "usage: rampart [--headless] [--data-dir DIR] [--content-dir DIR] [--lang en|ru]\n"
            "               [--seed N] [--script FILE] [--autoplay] [--levels N]\n"
+           "               [--strategy greedy|barracks|towers|single] [--balance [--seeds N]]\n"
            "               [--bench skirmish N] [--exit-after SECONDS] [--screenshot FILE.bmp]\n";
 }
 
@@ -37,6 +39,24 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--balance") {
+            o.balance = true;
+        } else if (a == "--strategy") {
+            auto v = value("a strategy");
+            if (!v) return std::nullopt;
+            if (!ParseStrategy(*v)) {
+                error = "--strategy takes greedy, barracks, towers or single, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.strategy = *v;
+        } else if (a == "--seeds") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            if (!ParseInt(*v, 1, 100, n)) {
+                error = "--seeds takes a number from 1 to 100, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.seeds = int(n);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--exit-after") {

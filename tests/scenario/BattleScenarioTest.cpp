@@ -49,7 +49,7 @@ TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle
 // The battle's state at the win of Level_0 with seed 1, as a fingerprint. It moves whenever the
 // battle plays differently: a change that means to alter the battle updates it and says why.
 TEST_F(BattleScenarioTest, GoldenStateHashOfLevelZeroWithSeedOne) {
-    const std::string kGolden = "fe3ab680d6f34fb6";
+    const std::string kGolden = "38ca14c117aaff71";
     const RunResult r = AutoplayFresh(1);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json* s = Summary(r);
@@ -254,7 +254,7 @@ TEST_F(ScenarioTest, TheWinPanelSpeaksThePlayersLanguage) {
         std::filesystem::remove_all(data());
         std::filesystem::create_directories(data());
         const RunResult r =
-            Run("autoplay on\nadvance 170\nget Canvas/WinPanel/Title\nquit\n", "--lang " + lang);
+            Run("autoplay on\nadvance 400\nget Canvas/WinPanel/Title\nquit\n", "--lang " + lang);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         ASSERT_EQ(r.answers.size(), 4u) << r.out;
         EXPECT_EQ(r.answers[2]["active"], true) << lang;

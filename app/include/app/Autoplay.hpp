@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/AutoplayStrategy.hpp"
 #include "engine/Engine.hpp"
 
 namespace game {
+class Game;
 class LevelContext;
 class Barrack;
 class Building;
@@ -25,6 +29,12 @@ struct LevelSummary {
     int warriorsSummoned = 0;
     int enemiesKilled = 0;
     int buildingsBought = 0;
+    int upgradesBought = 0;
+    int64_t goldSpent = 0;
+    int itemsReceived = 0;
+    // The longest stretch of game time in which the castle lost no health and nothing was bought.
+    double longestStall = 0;
+    std::string strategy;
     std::string hash;  // BattleStateHash at the win, or when the summary was taken
     engine::Json ToJson() const;
 };
@@ -36,6 +46,7 @@ class AutoplayModule : public engine::FrameModule {
     explicit AutoplayModule(engine::Engine& engine) : engine_(engine) {}
 
     bool enabled = false;
+    Strategy strategy = Strategy::Greedy;
     // Seconds of game time between two decisions.
     float decisionPeriod = 0.25f;
 
@@ -61,9 +72,28 @@ class AutoplayModule : public engine::FrameModule {
     double nextDecision_ = 0;
     engine::Subscription goldAdded_;
     engine::Handle<engine::Component> gold_;
+    void Progress();
+
     std::map<const game::Enemie*, engine::Subscription> enemyDeaths_;
+    double lastProgress_ = 0;
+    double castleHealth_ = -1;
     std::vector<engine::Handle<game::Building>> sites_;
     std::vector<engine::Handle<game::Barrack>> barracks_;  // of the sites, cast once
 };
+
+// Exit code of a session whose frame threw: everything is checked at load, so this is a fault
+// of the game, and the half-run frame is never continued.
+constexpr int kPlayFrameFailed = 4;
+// A level that no autoplay wins in this much game time counts as lost.
+constexpr double kLevelTimeLimit = 3600;
+
+// Plays `levels` levels from the stored progress with the autoplay on, handing each level's
+// summary to `done` when it is won, or lost at the time limit. 0 when every level was won; 1
+// when one was not, 3 when a load failed, kPlayFrameFailed when a frame threw.
+int PlayLevels(game::Game& game, int levels, const std::function<void(const LevelSummary&)>& done);
+
+// Every strategy on each of the first `levels` levels, `seeds` campaigns each from a fresh data
+// folder, as a table on `out`. 0 when every campaign won every level.
+int RunBalance(const struct Options& options, std::ostream& out);
 
 }  // namespace app

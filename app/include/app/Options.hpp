@@ -10,6 +10,9 @@ struct Options {
     bool headless = false;
     bool autoplay = false;
     int levels = 1;
+    std::string strategy = "greedy";  // the autoplay's, one of StrategyName
+    bool balance = false;             // every strategy on every level, a table
+    int seeds = 3;                    // balance: campaigns per strategy, seeds from --seed on
     std::string dataDir;
     std::string contentDir;
     std::string lang;
