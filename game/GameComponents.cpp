@@ -29,6 +29,7 @@
 #include "kit/ads/KitAds.hpp"
 #include "services/AnalyticsManager.hpp"
 #include "services/ServiceComponents.hpp"
+#include "tutors/TutorComponents.hpp"
 
 namespace game {
 
@@ -70,6 +71,7 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Register<engine::SpriteRenderer>("SpriteRenderer");
     RegisterBattleComponents(r);
     RegisterBuildingComponents(r);
+    RegisterTutorComponents(r);
     RegisterCommanderComponents(r);
     RegisterServiceComponents(r);
 }
