@@ -12,6 +12,7 @@
 #include "engine/ui/Ui.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "equipment/Equipment.hpp"
+#include "equipment/EquipmentComponents.hpp"
 #include "foundation/AnimationWindow.hpp"
 #include "foundation/CameraManager.hpp"
 #include "foundation/Currency.hpp"
@@ -27,6 +28,7 @@
 #include "foundation/UIManager.hpp"
 #include "kit/KitAnalytics.hpp"
 #include "kit/ads/KitAds.hpp"
+#include "meta/MetaComponents.hpp"
 #include "services/AnalyticsManager.hpp"
 #include "services/ServiceComponents.hpp"
 
@@ -72,6 +74,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     RegisterBuildingComponents(r);
     RegisterCommanderComponents(r);
     RegisterServiceComponents(r);
+    RegisterEquipmentComponents(r);
+    RegisterMetaComponents(r);
 }
 
 }  // namespace game

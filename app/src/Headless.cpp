@@ -58,13 +58,8 @@ int RunAutoplay(game::Game& game, int levels, std::ostream& out) {
             out << engine::DumpJson({{"summary", autoplay.Won()[size_t(played)].ToJson()}})
                 << std::endl;
             ++played;
+            // The autoplay takes the chest; the win panel moves on to the next level.
             levelStart = e.time.time;
-            if (played < levels) {
-                // Moving on is the win panel's work; without it the game stays on this level.
-                std::cerr << "autoplay: no way to the next level after a win yet; stopping after "
-                          << played << " level(s)\n";
-                break;
-            }
             continue;
         }
         if (e.time.time - levelStart > kLevelTimeLimit) {

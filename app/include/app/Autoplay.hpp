@@ -9,6 +9,7 @@
 
 namespace game {
 class LevelContext;
+class WinPanel;
 class Barrack;
 class Building;
 class Enemie;
@@ -30,7 +31,8 @@ struct LevelSummary {
 };
 
 // A built-in player: buys what the gold allows through the buildings' own operations and keeps
-// score. It acts in the frame loop after the scripts, so it sees every level the game loads.
+// score; after a win it takes the free chest and taps through it, as a player would. It acts in the
+// frame loop after the scripts, so it sees every level the game loads.
 class AutoplayModule : public engine::FrameModule {
   public:
     explicit AutoplayModule(engine::Engine& engine) : engine_(engine) {}
@@ -51,6 +53,8 @@ class AutoplayModule : public engine::FrameModule {
     void Enter(engine::Scene& scene);
     void Track();
     void Decide();
+    // After a win: the free chest through the interface, tapped until it closes.
+    void Claim();
 
     engine::Engine& engine_;
     engine::Scene* level_ = nullptr;
@@ -64,6 +68,7 @@ class AutoplayModule : public engine::FrameModule {
     std::map<const game::Enemie*, engine::Subscription> enemyDeaths_;
     std::vector<engine::Handle<game::Building>> sites_;
     std::vector<engine::Handle<game::Barrack>> barracks_;  // of the sites, cast once
+    engine::Handle<game::WinPanel> winPanel_;
 };
 
 }  // namespace app
