@@ -8,6 +8,7 @@
 #include "foundation/CameraManager.hpp"
 #include "foundation/Currency.hpp"
 #include "foundation/FormatDigits.hpp"
+#include "foundation/PoolCurrency.hpp"
 #include "foundation/Saves.hpp"
 
 namespace game {
@@ -112,6 +113,9 @@ void RewardPanel::OnClose() {
     if (!_isTryClose) return;
     _isTryClose = false;
     Saves& saves = Saves::Get();
+    const engine::Vec3 from = (_container ? *_container : gameObject()).transform.Position();
+    // 12, 13 or 14 icons a burst.
+    const auto Burst = [this] { return engine().random.Range(12, 15); };
     {
         // Everything the window credits lands together.
         auto batch = saves.Batch();
@@ -121,9 +125,11 @@ void RewardPanel::OnClose() {
             switch (r.typeReward) {
                 case TypeReward::gold:
                     if (auto* gold = GoldCurrency::Instance()) gold->Add(r.count, false);
+                    if (auto* pool = PoolCurrencyGold::Get()) pool->Play(Burst(), from);
                     break;
                 case TypeReward::gem:
                     if (auto* gem = GemCurrency::Instance()) gem->Add(r.count, false);
+                    if (auto* pool = PoolCurrencyGem::Get()) pool->Play(Burst(), from);
                     break;
                 case TypeReward::equipment:
                     if (auto rarity = ParseRarity(r.Rariry))

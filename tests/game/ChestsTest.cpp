@@ -22,6 +22,7 @@
 #include "foundation/LevelContext.hpp"
 #include "foundation/Saves.hpp"
 #include "foundation/TiledLevel.hpp"
+#include "meta/RewardPanel.hpp"
 #include "meta/WinPanel.hpp"
 
 namespace {
@@ -311,6 +312,64 @@ TEST_F(LevelFixture, EveryLevelLeadsOnAndIsHarderThanTheOneBefore) {
         lastPosts = posts;
         lastSitePrice = sitePrices;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelFixture, TheRewardPanelCreditsItsRewardsOnlyAtTheTapAfterTheLastTile) {
+    LoadLevel(0);
+    auto* panel = Find<game::RewardPanel>();
+    ASSERT_NE(panel, nullptr);
+    auto* gold = game::GoldCurrency::Instance();
+    const int64_t before = gold->Value();
+    std::vector<int64_t> added;
+    auto token = gold->Added.Subscribe([&](int64_t n) { added.push_back(n); });
+    std::vector<game::Reward> rewards(4);
+    rewards[0].count = 100;
+    rewards[1].count = 50;
+    rewards[2].typeReward = game::TypeReward::equipment;
+    rewards[2].count = 1;
+    rewards[2].valueText = "x1";
+    rewards[2].id = 7;
+    rewards[2].icon = "equipment/iron_cap";
+    rewards[2].Rariry = "rare";
+    rewards[3].typeReward = game::TypeReward::gem;
+    rewards[3].count = 1500;
+    panel->ShowPanel(rewards);
+    ASSERT_TRUE(panel->IsOpen());
+    engine->RunFor(0.4);
+    panel->OnClose();  // early: nothing is credited and the window stays
+    EXPECT_TRUE(panel->IsOpen());
+    EXPECT_EQ(gold->Value(), before);
+    engine->RunFor(0.5);
+    ASSERT_TRUE(panel->IsTryClose());
+    const auto tiles = panel->Items();
+    ASSERT_EQ(tiles.size(), 4u);
+    EXPECT_EQ(tiles[0]->CountText(), "100");
+    EXPECT_EQ(tiles[2]->CountText(), "x1") << "the text stands instead of the count";
+    EXPECT_EQ(tiles[2]->GetId(), 7);
+    EXPECT_EQ(tiles[3]->CountText(), "1.5K");
+    auto activeIcons = [&](const char* pool) {
+        int n = 0;
+        for (const auto& child : engine->Find(pool)->children()) n += child->activeSelf();
+        return n;
+    };
+    panel->OnClose();
+    EXPECT_FALSE(panel->IsOpen());
+    EXPECT_EQ(added, (std::vector<int64_t>{100, 50}));
+    EXPECT_EQ(gold->Value(), before + 150);
+    EXPECT_EQ(game::GemCurrency::Instance()->Value(), 1500);
+    EXPECT_EQ(Saves().GetString("equipment_item_id_7_0_rare"), "rare");
+    const int coins = activeIcons("Canvas/PoolCurrencyGold");
+    EXPECT_GE(coins, 24) << "two bursts of 12 to 14";
+    EXPECT_LE(coins, 28);
+    const int gems = activeIcons("Canvas/PoolCurrencyGem");
+    EXPECT_GE(gems, 12);
+    EXPECT_LE(gems, 14);
+    panel->OnClose();
+    EXPECT_EQ(gold->Value(), before + 150) << "credited once";
 }
 
 }  // namespace
