@@ -15,6 +15,7 @@
 #include "engine/PlayerPrefs.hpp"
 #include "engine/Prefab.hpp"
 #include "equipment/BoxOpenCanvas.hpp"
+#include "equipment/ChestStoreItem.hpp"
 #include "equipment/Equipment.hpp"
 #include "equipment/Inventory.hpp"
 #include "equipment/OpenEquipmentPanel.hpp"
@@ -370,6 +371,36 @@ TEST_F(LevelFixture, TheRewardPanelCreditsItsRewardsOnlyAtTheTapAfterTheLastTile
     EXPECT_LE(gems, 14);
     panel->OnClose();
     EXPECT_EQ(gold->Value(), before + 150) << "credited once";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelFixture, AStoreChestOpensOnlyWhenTheGemsCoverItsPrice) {
+    LoadLevel(0);
+    const engine::Json offer = {{"name", "Offer"},
+                                {"components",
+                                 {{{"type", "ChestStoreItem"},
+                                   {"_boxOpenCanvas", "Canvas/BoxOpenCanvas"},
+                                   {"_count", 2},
+                                   {"_price", 100},
+                                   {"_analyticsParametr", "chest_small"}}}}};
+    engine::GameObject& go = engine::Prefab::Build(*engine, *engine->scenes.activeScene(),
+                                                   engine->Find("Canvas"), offer, "test");
+    auto* item = go.GetComponent<game::ChestStoreItem>();
+    ASSERT_NE(item, nullptr);
+    auto* gems = game::GemCurrency::Instance();
+    gems->Add(99, false);
+    item->OnBuy();
+    EXPECT_EQ(gems->Value(), 99);
+    EXPECT_FALSE(Chest().IsOpen());
+    gems->Add(1, false);
+    item->OnBuy();
+    EXPECT_EQ(gems->Value(), 0);
+    ASSERT_TRUE(Chest().IsOpen());
+    EXPECT_EQ(Chest().GetCount(), 2);
+    EXPECT_EQ(Chest().GetProbability(), game::DropTable(Catalogue(), 0, 4));
 }
 
 }  // namespace
