@@ -12,6 +12,7 @@
 #include "engine/ui/Ui.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "equipment/Equipment.hpp"
+#include "equipment/EquipmentComponents.hpp"
 #include "foundation/AnimationWindow.hpp"
 #include "foundation/CameraManager.hpp"
 #include "foundation/Currency.hpp"
@@ -22,11 +23,13 @@
 #include "foundation/LoaderCanvas.hpp"
 #include "foundation/LocalizedText.hpp"
 #include "foundation/PanelPositionToScreen.hpp"
+#include "foundation/PoolCurrency.hpp"
 #include "foundation/PulseUI.hpp"
 #include "foundation/TiledShape.hpp"
 #include "foundation/UIManager.hpp"
 #include "kit/KitAnalytics.hpp"
 #include "kit/ads/KitAds.hpp"
+#include "meta/MetaComponents.hpp"
 #include "services/AnalyticsManager.hpp"
 #include "services/ServiceComponents.hpp"
 #include "tutors/TutorComponents.hpp"
@@ -50,6 +53,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     LevelContext::Require<DamageTextPool>("DamageTextPool");
     LevelContext::Require<AbilitieManager>("AbilitieManager");
     LevelContext::Require<Commander>("Commander");
+    LevelContext::Require<PoolCurrencyGold>("PoolCurrencyGold");
+    LevelContext::Require<PoolCurrencyGem>("PoolCurrencyGem");
     LevelContext::RequireContent([](engine::Engine& e) { EquipmentCatalogue::Load(e); });
     r.Register<BattleManager>("BattleManager");
     r.Register<TiledShape>("TiledShape");
@@ -65,6 +70,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Register<CloseOrOpenTab>("CloseOrOpenTab");
     r.Register<PanelPositionToScreen>("PanelPositionToScreen");
     r.Register<SliceBackground>("SliceBackground");
+    r.Register<PoolCurrencyGold>("PoolCurrencyGold");
+    r.Register<PoolCurrencyGem>("PoolCurrencyGem");
     r.Register<CameraManager>("CameraManager");
     r.Register<CameraShake>("CameraShake");
     r.Register<engine::Camera>("Camera");
@@ -74,6 +81,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     RegisterTutorComponents(r);
     RegisterCommanderComponents(r);
     RegisterServiceComponents(r);
+    RegisterEquipmentComponents(r);
+    RegisterMetaComponents(r);
 }
 
 }  // namespace game

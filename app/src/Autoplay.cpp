@@ -10,8 +10,11 @@
 #include "battle/EnemyCastle.hpp"
 #include "buildings/Barrack.hpp"
 #include "buildings/Building.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "equipment/BoxOpenCanvas.hpp"
 #include "foundation/Currency.hpp"
 #include "foundation/LevelContext.hpp"
+#include "meta/WinPanel.hpp"
 
 namespace app {
 
@@ -60,6 +63,11 @@ void AutoplayModule::Enter(engine::Scene& scene) {
         sites_.emplace_back(b);
         if (auto* barrack = dynamic_cast<game::Barrack*>(b)) barracks_.emplace_back(barrack);
     }
+    // Hidden until the win.
+    winPanel_ = {};
+    for (auto& root : scene.roots())
+        for (game::WinPanel* panel : root->GetComponentsInChildren<game::WinPanel>(true))
+            if (!winPanel_) winPanel_ = engine::Handle<game::WinPanel>(panel);
 }
 
 void AutoplayModule::OnUpdate() {
@@ -74,11 +82,12 @@ void AutoplayModule::OnUpdate() {
     if (scene != level_) Enter(*scene);
     context_ = context;
     Track();
-    if (current_.won) return;
-    if (engine_.time.time >= nextDecision_) {
-        nextDecision_ = engine_.time.time + decisionPeriod;
+    if (engine_.time.time < nextDecision_) return;
+    nextDecision_ = engine_.time.time + decisionPeriod;
+    if (current_.won)
+        Claim();
+    else
         Decide();
-    }
 }
 
 void AutoplayModule::Track() {
@@ -157,6 +166,20 @@ void AutoplayModule::Decide() {
     }
     current_.goldSpent += before - gold->Value();
     Progress();
+}
+
+void AutoplayModule::Claim() {
+    game::WinPanel* panel = winPanel_.Get();
+    if (!panel || panel->IsLeaving()) return;
+    auto& ui = engine_.Module<engine::EventSystem>();
+    game::BoxOpenCanvas* chest = panel->GetBoxOpenCanvas();
+    if (chest && chest->IsOpen()) {
+        if (engine::GameObject* area = chest->ChestArea()) ui.TapObject(*area);
+        return;
+    }
+    engine::GameObject* button = panel->FreeBoxButton();
+    // The buttons appear a moment after the panel.
+    if (button && button->activeInHierarchy()) ui.TapObject(*button);
 }
 
 }  // namespace app

@@ -33,26 +33,30 @@ double MedianMinutes(const std::string& time) {
     return std::stoi(time.substr(0, colon)) + std::stoi(time.substr(colon + 1, 2)) / 60.0;
 }
 
-// Every strategy wins, none stalls for two minutes, and a greedy player takes Level_0 in three
-// to eight minutes: the curve a new player meets.
-TEST_F(ScenarioTest, EveryStrategyWinsLevelZeroWithoutAStallAndGreedyTakesMinutes) {
+// Every strategy wins every level and none stalls for two minutes; a greedy player takes Level_0
+// in three to eight minutes, and each level longer than the one before: the curve a new player
+// meets.
+TEST_F(ScenarioTest, EveryStrategyWinsEveryLevelWithoutAStallOnARisingCurve) {
     const std::string cmd = std::string("'") + RR_RAMPART_BIN +
-                            "' --balance --levels 1 --seeds 2 > '" + (dir / "table.md").string() +
+                            "' --balance --levels 3 --seeds 2 > '" + (dir / "table.md").string() +
                             "' 2> '" + (dir / "err.txt").string() + "'";
     const int code = std::system(cmd.c_str());
     std::ifstream in(dir / "table.md");
     const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(code, 0) << table;
     const auto rows = Rows(table);
-    ASSERT_EQ(rows.size(), 4u) << table;
+    ASSERT_EQ(rows.size(), 12u) << table;
+    std::vector<double> greedy;
     for (const Row& r : rows) {
-        EXPECT_EQ(r.won, "2/2") << r.strategy << "\n" << table;
-        EXPECT_LT(r.stall, 120) << r.strategy << "\n" << table;
-        if (r.strategy == "greedy") {
-            EXPECT_GE(MedianMinutes(r.time), 3.0) << table;
-            EXPECT_LE(MedianMinutes(r.time), 8.0) << table;
-        }
+        EXPECT_EQ(r.won, "2/2") << r.level << " " << r.strategy << "\n" << table;
+        EXPECT_LT(r.stall, 120) << r.level << " " << r.strategy << "\n" << table;
+        if (r.strategy == "greedy") greedy.push_back(MedianMinutes(r.time));
     }
+    ASSERT_EQ(greedy.size(), 3u) << table;
+    EXPECT_GE(greedy[0], 3.0) << table;
+    EXPECT_LE(greedy[0], 8.0) << table;
+    EXPECT_GT(greedy[1], greedy[0]) << table;
+    EXPECT_GT(greedy[2], greedy[1]) << table;
 }
 
 TEST_F(ScenarioTest, AnUnknownStrategyIsRefusedWithTheChoices) {

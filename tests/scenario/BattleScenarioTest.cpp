@@ -49,7 +49,7 @@ TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle
 // The battle's state at the win of Level_0 with seed 1, as a fingerprint. It moves whenever the
 // battle plays differently: a change that means to alter the battle updates it and says why.
 TEST_F(BattleScenarioTest, GoldenStateHashOfLevelZeroWithSeedOne) {
-    const std::string kGolden = "38ca14c117aaff71";
+    const std::string kGolden = "921f2c95ead38629";
     const RunResult r = AutoplayFresh(1);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json* s = Summary(r);
@@ -216,13 +216,17 @@ namespace {
 
 // A bot learns what its tap reached: the site it opened, or nothing at all.
 TEST_F(ScenarioTest, TapAnswersWhatItReached) {
-    const RunResult r = Run("advance 10\ntap Barrack_1\ntap Rest_1\nquit\n");
+    // The new-equipment panel of a first start is closed first.
+    const RunResult r =
+        Run("advance 10\ntap Canvas/OpenEquipmentPanel/Panel/Window/Close\ntap Barrack_1\n"
+            "tap Rest_1\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.answers.size(), 4u) << r.out;
-    EXPECT_EQ(r.answers[1]["ok"], true);
-    EXPECT_EQ(r.answers[1]["reached"], "Barrack_1");
+    ASSERT_EQ(r.answers.size(), 5u) << r.out;
+    EXPECT_EQ(r.answers[1]["reached"], "Level/Canvas/OpenEquipmentPanel/Panel/Window/Close");
     EXPECT_EQ(r.answers[2]["ok"], true);
-    EXPECT_TRUE(r.answers[2]["reached"].is_null()) << r.answers[2];
+    EXPECT_EQ(r.answers[2]["reached"], "Barrack_1");
+    EXPECT_EQ(r.answers[3]["ok"], true);
+    EXPECT_TRUE(r.answers[3]["reached"].is_null()) << r.answers[3];
 }
 
 }  // namespace
@@ -233,14 +237,14 @@ namespace {
 // and it stays there once the finger lifts.
 TEST_F(ScenarioTest, HeadlessDragMovesTheCameraAsAMouseDragDoes) {
     const RunResult r =
-        Run("advance 10\nget Camera Rig\ndrag 270 800 270 300 0.5\nget Camera Rig\nadvance 1\n"
-            "get Camera Rig\nquit\n");
+        Run("advance 10\ntap Canvas/OpenEquipmentPanel/Panel/Window/Close\nget Camera Rig\n"
+            "drag 270 800 270 300 0.5\nget Camera Rig\nadvance 1\nget Camera Rig\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.answers.size(), 7u) << r.out;
-    const double before = r.answers[1]["position"][1];
-    const double after = r.answers[3]["position"][1];
+    ASSERT_EQ(r.answers.size(), 8u) << r.out;
+    const double before = r.answers[2]["position"][1];
+    const double after = r.answers[4]["position"][1];
     EXPECT_GT(after, before + 1) << r.out;
-    EXPECT_EQ(r.answers[5]["position"][1], after) << "inside its limits it stays";
+    EXPECT_EQ(r.answers[6]["position"][1], after) << "inside its limits it stays";
 }
 
 }  // namespace
@@ -254,11 +258,14 @@ TEST_F(ScenarioTest, TheWinPanelSpeaksThePlayersLanguage) {
         std::filesystem::remove_all(data());
         std::filesystem::create_directories(data());
         const RunResult r =
-            Run("autoplay on\nadvance 400\nget Canvas/WinPanel/Title\nquit\n", "--lang " + lang);
+            // Off before the win, so the autoplay does not take the chest and move on.
+            Run("autoplay on\nadvance 240\nautoplay off\nadvance 120\nget Canvas/WinPanel/Title\n"
+                "quit\n",
+                "--lang " + lang);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        ASSERT_EQ(r.answers.size(), 4u) << r.out;
-        EXPECT_EQ(r.answers[2]["active"], true) << lang;
-        EXPECT_EQ(r.answers[2]["text"], title) << lang;
+        ASSERT_EQ(r.answers.size(), 6u) << r.out;
+        EXPECT_EQ(r.answers[4]["active"], true) << lang;
+        EXPECT_EQ(r.answers[4]["text"], title) << lang;
     }
 }
 

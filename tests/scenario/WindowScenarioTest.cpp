@@ -38,6 +38,8 @@ bool ReadBmp(const std::filesystem::path& file, Bitmap& out) {
 TEST_F(ScenarioTest, WindowOpensUnderXvfbAndDrawsTheLevel) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     const auto shot = dir / "shot.bmp";
+    // The new-equipment panel of a first start would cover the field.
+    Run("setpref first_open_level_0 string 1\nquit\n");
     // Leak checks off for this one process only: the system's X, D-Bus and GL libraries behind the
     // window keep allocations past exit (some from modules already unloaded, so they cannot be
     // suppressed by name). Memory errors are still caught, and our own code's leaks are checked by

@@ -13,6 +13,7 @@
 namespace game {
 class Game;
 class LevelContext;
+class WinPanel;
 class Barrack;
 class Building;
 class Enemie;
@@ -40,7 +41,8 @@ struct LevelSummary {
 };
 
 // A built-in player: buys what the gold allows through the buildings' own operations and keeps
-// score. It acts in the frame loop after the scripts, so it sees every level the game loads.
+// score; after a win it takes the free chest and taps through it, as a player would. It acts in the
+// frame loop after the scripts, so it sees every level the game loads.
 class AutoplayModule : public engine::FrameModule {
   public:
     explicit AutoplayModule(engine::Engine& engine) : engine_(engine) {}
@@ -62,6 +64,8 @@ class AutoplayModule : public engine::FrameModule {
     void Enter(engine::Scene& scene);
     void Track();
     void Decide();
+    // After a win: the free chest through the interface, tapped until it closes.
+    void Claim();
 
     engine::Engine& engine_;
     engine::Scene* level_ = nullptr;
@@ -79,6 +83,7 @@ class AutoplayModule : public engine::FrameModule {
     double castleHealth_ = -1;
     std::vector<engine::Handle<game::Building>> sites_;
     std::vector<engine::Handle<game::Barrack>> barracks_;  // of the sites, cast once
+    engine::Handle<game::WinPanel> winPanel_;
 };
 
 // Exit code of a session whose frame threw: everything is checked at load, so this is a fault

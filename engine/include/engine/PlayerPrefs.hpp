@@ -80,6 +80,13 @@ class PlayerPrefs {
     // Called inside a batch, it runs when the outermost batch ends.
     void Save();
 
+    // Called with the key (empty for DeleteAll) just before each write or delete goes to the
+    // file, inside a batch too; a write of the value already stored is none. For tests that stop
+    // the process at a given write and for counting writes. Empty: nothing is called.
+    using WriteObserver = std::function<void(std::string_view key)>;
+    void SetWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
+    bool InBatch() const { return batchDepth_ > 0; }
+
     // Every write fully synced to disk before it returns; slower, off by default.
     void SetSyncEveryWrite(bool on);
     bool SyncEveryWrite() const { return syncEveryWrite_; }
@@ -152,6 +159,7 @@ class PlayerPrefs {
     std::string memoryOnly_;  // why the store lives in memory, when it does
     std::string lastError_;
     bool syncEveryWrite_ = false;
+    WriteObserver writeObserver_;
 
     int batchDepth_ = 0;
     bool batchFailed_ = false;     // an error: logged, rolled back
