@@ -12,9 +12,13 @@
 #include "buildings/Building.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "equipment/BoxOpenCanvas.hpp"
+#include "equipment/Equipment.hpp"
+#include "equipment/Inventory.hpp"
 #include "foundation/Currency.hpp"
 #include "foundation/LevelContext.hpp"
+#include "foundation/Saves.hpp"
 #include "meta/WinPanel.hpp"
+#include "services/AdsManager.hpp"
 
 namespace app {
 
@@ -125,8 +129,26 @@ void AutoplayModule::Track() {
     if (battle->IsEndGame() && !current_.won) {
         current_.won = true;
         current_.hash = HashText(BattleStateHash(engine_));
-        won_.push_back(current_);
+        itemsAtWin_ = InventoryTotal();
+        triedAdChest_ = false;
+        reported_ = false;
     }
+    // A won level ends when its chest is closed and the level is being left.
+    if (current_.won && !reported_) {
+        current_.itemsReceived = InventoryTotal() - itemsAtWin_;
+        if (!winPanel_ || winPanel_->IsLeaving()) {
+            won_.push_back(current_);
+            reported_ = true;
+        }
+    }
+}
+
+int AutoplayModule::InventoryTotal() const {
+    const auto& catalogue = game::EquipmentCatalogue::Load(engine_);
+    game::Inventory inventory(game::Saves::Get());
+    int total = 0;
+    for (size_t id = 0; id < catalogue.Entries().size(); ++id) total += inventory.Count(int(id));
+    return total;
 }
 
 void AutoplayModule::Progress() {
@@ -177,7 +199,18 @@ void AutoplayModule::Claim() {
         if (engine::GameObject* area = chest->ChestArea()) ui.TapObject(*area);
         return;
     }
+    // The larger chest when an advertisement is ready, once a level; the free one otherwise.
     engine::GameObject* button = panel->FreeBoxButton();
+    game::AdsManager* ads = game::AdsManager::Get();
+    engine::GameObject* adButton = panel->AdBoxButton();
+    if (!triedAdChest_ && ads && adButton && adButton->activeInHierarchy() &&
+        ads->CheckReadyRewarded()) {
+        triedAdChest_ = true;
+        adTapped_ = engine_.time.time;
+        button = adButton;
+    } else if (triedAdChest_ && engine_.time.time - adTapped_ < kAdPatience) {
+        return;  // the advertisement is on screen; its reward opens the chest
+    }
     // The buttons appear a moment after the panel.
     if (button && button->activeInHierarchy()) ui.TapObject(*button);
 }

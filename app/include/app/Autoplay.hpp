@@ -54,7 +54,7 @@ class AutoplayModule : public engine::FrameModule {
 
     // The level being played, or the last one.
     const LevelSummary& Current() const { return current_; }
-    // Every level won while enabled, in order.
+    // Every level won while enabled, in order, each once its chest is closed.
     const std::vector<LevelSummary>& Won() const { return won_; }
     bool InLevel() const { return level_ != nullptr; }
 
@@ -77,10 +77,18 @@ class AutoplayModule : public engine::FrameModule {
     engine::Subscription goldAdded_;
     engine::Handle<engine::Component> gold_;
     void Progress();
+    // Items in the inventory, all entries together.
+    int InventoryTotal() const;
 
     std::map<const game::Enemie*, engine::Subscription> enemyDeaths_;
     double lastProgress_ = 0;
     double castleHealth_ = -1;
+    int itemsAtWin_ = 0;
+    bool reported_ = true;
+    bool triedAdChest_ = false;
+    double adTapped_ = 0;
+    // Game seconds an advertisement may take before the free chest is taken instead.
+    static constexpr double kAdPatience = 40;
     std::vector<engine::Handle<game::Building>> sites_;
     std::vector<engine::Handle<game::Barrack>> barracks_;  // of the sites, cast once
     engine::Handle<game::WinPanel> winPanel_;
