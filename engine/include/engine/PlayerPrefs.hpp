@@ -111,6 +111,10 @@ class PlayerPrefs {
         int exceptions_;
     };
 
+    // Runs just before each change goes to the file: every set that changes a value, every
+    // delete, and the commit of a batch. For tests that stop the process at each of them.
+    void SetWriteProbe(std::function<void()> probe) { writeProbe_ = std::move(probe); }
+
     const std::filesystem::path& Path() const { return path_; }
     // False when the file could not be used at all and the store lives in memory only.
     bool Persistent() const { return persistent_; }
@@ -159,6 +163,7 @@ class PlayerPrefs {
     size_t batchWrites_ = 0;
     bool savePending_ = false;
     Cache batchUndo_;  // the cache as it was when the outermost batch began
+    std::function<void()> writeProbe_;
 };
 
 }  // namespace engine

@@ -445,6 +445,7 @@ bool PlayerPrefs::Write(std::string_view key, Value value) {
     // The same value again is already on disk (or in the open batch): no transaction needed.
     if (auto it = cache_.find(key); it != cache_.end() && it->second == value) return Saved();
     if (LostWithBatch()) return false;  // the batch reports it when it ends
+    if (writeProbe_) writeProbe_();
     std::string error;
     bool ok = put_ != nullptr;
     if (ok) {
@@ -508,6 +509,7 @@ bool PlayerPrefs::HasKey(std::string_view key) const {
 
 bool PlayerPrefs::DeleteKey(std::string_view key) {
     if (LostWithBatch()) return false;
+    if (writeProbe_) writeProbe_();
     std::string error;
     if (delete_)
         sqlite3_bind_text64(delete_, 1, NonNull(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -518,6 +520,7 @@ bool PlayerPrefs::DeleteKey(std::string_view key) {
 
 bool PlayerPrefs::DeleteAll() {
     if (LostWithBatch()) return false;
+    if (writeProbe_) writeProbe_();
     std::string error;
     if (!Step(deleteAll_, error)) return Fail("cannot delete all keys", error);
     cache_.clear();
@@ -610,6 +613,7 @@ void PlayerPrefs::EndBatch(bool commit) {
 void PlayerPrefs::FinishBatch() {
     std::string error;
     if (!batchFailed_ && !batchCancelled_) {
+        if (writeProbe_) writeProbe_();
         if (Exec("COMMIT", error)) {
             batchUndo_.clear();
             return;
