@@ -12,6 +12,7 @@
 #include "engine/ui/Ui.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "equipment/Equipment.hpp"
+#include "equipment/EquipmentComponents.hpp"
 #include "foundation/AnimationWindow.hpp"
 #include "foundation/CameraManager.hpp"
 #include "foundation/Currency.hpp"
@@ -71,6 +72,7 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     RegisterBattleComponents(r);
     RegisterBuildingComponents(r);
     RegisterCommanderComponents(r);
+    RegisterEquipmentComponents(r);
     RegisterServiceComponents(r);
 }
 

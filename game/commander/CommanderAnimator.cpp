@@ -1,5 +1,6 @@
 #include "commander/CommanderAnimator.hpp"
 #include "engine/Debug.hpp"
+#include "equipment/EquipmentPanel.hpp"
 
 namespace game {
 
@@ -30,6 +31,11 @@ void CommanderAnimator::Serialize(engine::Archive& a) {
     a("_skeletonAnimation", _skeletonAnimation);
     a("_combinedSkins", _combinedSkins);
     a("_animator", _animator);
+}
+
+void CommanderAnimator::Start() {
+    _skin.CreateEmpty();
+    if (EquipmentPanel* panel = EquipmentPanel::Get()) panel->SetCommanderAnimator(this);
 }
 
 void CommanderAnimator::PlayMove(float speed) {

@@ -1,0 +1,107 @@
+#include "equipment/SelectMergeEquipment.hpp"
+
+#include "equipment/EquipmentPanel.hpp"
+#include "foundation/AudioManager.hpp"
+
+namespace game {
+
+void SelectMergeEquipment::Serialize(engine::Archive& a) {
+    a("_equipmentPanel", _equipmentPanel);
+    a("_equipmentContainer", _equipmentContainer);
+    a("_selectMergeContainer", _selectMergeContainer);
+    a("_focus", _focus);
+    a("_sortingButtons", _sortingButtons);
+    a("_closeButton", _closeButton);
+    a.State("_lastSortingIndex", _lastSortingIndex);
+}
+
+void SelectMergeEquipment::Awake() {
+    for (size_t i = 0; i < _sortingButtons.size(); ++i)
+        if (engine::Button* b = _sortingButtons[i].Get())
+            _subscriptions.push_back(b->onClick.Subscribe([this, i] { Sorting(int(i) - 1); }));
+    if (engine::Button* b = _closeButton.Get())
+        _subscriptions.push_back(b->onClick.Subscribe([this] { OnClose(); }));
+}
+
+EquipmentItems& SelectMergeEquipment::Tiles() {
+    static EquipmentItems none;
+    none.clear();
+    EquipmentPanel* panel = _equipmentPanel.Get();
+    return panel ? panel->GetEquipmentItems() : none;
+}
+
+void SelectMergeEquipment::Click() const {
+    if (auto* audio = AudioManager::Get()) audio->PlayClickButton();
+}
+
+void SelectMergeEquipment::OnOpen() {
+    Click();
+    if (EquipmentPanel* panel = _equipmentPanel.Get()) panel->HideWindow();
+    ShowList();
+}
+
+void SelectMergeEquipment::ShowList() {
+    gameObject().SetActive(true);
+    engine::GameObject* container =
+        _selectMergeContainer ? _selectMergeContainer.Get() : &gameObject();
+    for (const auto& item : Tiles()) {
+        if (!item) continue;
+        item->SetIsMerge(true);
+        item->gameObject().SetParent(container, false);
+        item->gameObject().SetActive(true);
+    }
+    SortingAll();
+}
+
+void SelectMergeEquipment::OnClose() {
+    Click();
+    gameObject().SetActive(false);
+    // The screen rebuilds its tiles from the store: worn ones in their slots, the rest in the bag.
+    if (EquipmentPanel* panel = _equipmentPanel.Get()) panel->OnOpen();
+}
+
+void SelectMergeEquipment::Sorting(int indexType) {
+    Click();
+    _lastSortingIndex = indexType;
+    static constexpr TypeEquipment kByIndex[] = {TypeEquipment::arm_1, TypeEquipment::arm_2,
+                                                 TypeEquipment::hat, TypeEquipment::body};
+    if (indexType == -1) {
+        SortingAll();
+        return;
+    }
+    if (indexType < 0 || indexType > 3) return;
+    SortingToType(kByIndex[indexType]);
+    if (size_t(indexType + 1) < _sortingButtons.size() && _sortingButtons[size_t(indexType + 1)])
+        MoveFocus(&_sortingButtons[size_t(indexType + 1)]->gameObject());
+}
+
+void SelectMergeEquipment::SortingAll() {
+    _lastSortingIndex = -1;
+    for (const auto& item : Tiles())
+        if (item && !item->IsEquip()) item->gameObject().SetActive(true);
+    if (!_sortingButtons.empty() && _sortingButtons[0])
+        MoveFocus(&_sortingButtons[0]->gameObject());
+    SortingToRare();
+}
+
+void SelectMergeEquipment::SortingToType(TypeEquipment type) {
+    ShowTilesOfType(Tiles(), type);
+    SortingToRare();
+}
+
+void SelectMergeEquipment::SortToType(EquipmentItem* item) {
+    if (!item) return;
+    for (const auto& tile : Tiles())
+        if (tile)
+            tile->gameObject().SetActive(tile->GetTypeEquipment() == item->GetTypeEquipment());
+}
+
+void SelectMergeEquipment::SortingToRare() {
+    SortTilesToRare(Tiles());
+}
+
+void SelectMergeEquipment::MoveFocus(engine::GameObject* button) {
+    MoveFocusTo(_focus.Get(), button);
+}
+
+}  // namespace game
