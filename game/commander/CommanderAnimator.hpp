@@ -24,10 +24,13 @@ class CommanderSkin {
         if (!_skin) _skin = std::make_shared<engine::Skin>("combinedSkin");
     }
     const engine::Skin* skin() const { return _skin.get(); }
+    // The skins combined so far, "default" first.
+    const std::vector<std::string>& parts() const { return _parts; }
 
   private:
     void Apply(engine::SkeletonAnimation& skeleton);
     std::shared_ptr<engine::Skin> _skin;
+    std::vector<std::string> _parts;
 };
 
 // The commander's figure in the level: skins, walking speed and facing.

@@ -87,6 +87,8 @@ void EquipmentPanel::OnOpen() {
     if (auto* camera = CameraManager::Get()) camera->SetIsTry(false);
     CreatedItems();
     widgets::Show(_panel, true);
+    // The portrait wakes with the window the first time, after the load above dressed it.
+    AddSkin();
     SortingAll();
 }
 
