@@ -21,9 +21,6 @@ std::string LevelText(int storedLevel) {
            std::to_string(kMaxItemLevel + 1);
 }
 
-void Click() {
-    if (auto* audio = AudioManager::Get()) audio->PlayClickButton();
-}
 }  // namespace
 
 void EquipmentInfoItem::Serialize(engine::Archive& a) {
@@ -75,12 +72,9 @@ void EquipmentInfo::Serialize(engine::Archive& a) {
 }
 
 void EquipmentInfo::Awake() {
-    auto click = [this](engine::Handle<engine::Button>& button, std::function<void()> call) {
-        if (engine::Button* b = button.Get()) _subscriptions.push_back(b->onClick.Subscribe(call));
-    };
-    click(_equipButton, [this] { OnEquip(); });
-    click(_levelUpButton, [this] { OnLevelUp(); });
-    click(_closeButton, [this] { OnClose(); });
+    widgets::OnClick(_subscriptions, _equipButton, [this] { OnEquip(); });
+    widgets::OnClick(_subscriptions, _levelUpButton, [this] { OnLevelUp(); });
+    widgets::OnClick(_subscriptions, _closeButton, [this] { OnClose(); });
 }
 
 void EquipmentInfo::SetEquipmentItem(const EquipmentItem* item) {
@@ -165,7 +159,7 @@ void EquipmentInfo::UpdateAbilities() {
 }
 
 void EquipmentInfo::OnEquip() {
-    Click();
+    widgets::Click();
     EquipmentPanel* panel = _equipmentPanel.Get();
     EquipmentItem* item = Item();
     if (panel && item) {
@@ -178,7 +172,7 @@ void EquipmentInfo::OnEquip() {
 }
 
 void EquipmentInfo::OnClose() {
-    Click();
+    widgets::Click();
     gameObject().SetActive(false);
 }
 

@@ -87,7 +87,7 @@ void EquipmentItem::UpdateLevel() {
 
 void EquipmentItem::OnOpenInfo() {
     if (_isMergeSelect) {
-        if (auto* audio = AudioManager::Get()) audio->PlayClickButton();
+        widgets::Click();
         MergeEquipment* merge = _mergeEquipment.Get();
         if (!merge || !merge->IsCandidate(*this) || _isMergeEqip || merge->GetIsEquipAllSlot())
             return;
@@ -160,6 +160,26 @@ void MoveFocusTo(engine::GameObject* focus, engine::GameObject* button) {
     engine::Vec3 p = focus->transform.Position();
     p.x = button->transform.Position().x;
     focus->transform.SetPosition(p);
+}
+
+void FocusButton(engine::GameObject* focus,
+                 const std::vector<engine::Handle<engine::Button>>& buttons, size_t index) {
+    if (index < buttons.size() && buttons[index]) MoveFocusTo(focus, &buttons[index]->gameObject());
+}
+
+void FilterTiles(int indexType, EquipmentItems& items, engine::GameObject* focus,
+                 const std::vector<engine::Handle<engine::Button>>& buttons,
+                 const std::function<void()>& all) {
+    static constexpr TypeEquipment kByIndex[] = {TypeEquipment::arm_1, TypeEquipment::arm_2,
+                                                 TypeEquipment::hat, TypeEquipment::body};
+    if (indexType == -1) {
+        all();
+        return;
+    }
+    if (indexType < 0 || indexType > 3) return;
+    ShowTilesOfType(items, kByIndex[indexType]);
+    SortTilesToRare(items);
+    FocusButton(focus, buttons, size_t(indexType + 1));
 }
 
 }  // namespace game

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Component.hpp"
 #include "engine/Event.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/PointerEvent.hpp"
 #include "engine/ui/Text.hpp"
@@ -105,5 +107,14 @@ void SortTilesToRare(EquipmentItems& items);
 void ShowTilesOfType(const EquipmentItems& items, TypeEquipment type);
 // The marker takes the button's horizontal position and keeps its own height.
 void MoveFocusTo(engine::GameObject* focus, engine::GameObject* button);
+// The same for button `index` of a filter row, if there is one.
+void FocusButton(engine::GameObject* focus,
+                 const std::vector<engine::Handle<engine::Button>>& buttons, size_t index);
+// Filter button `indexType + 1` of a row: −1 runs `all`; 0 to 3 show arm_1, arm_2, hat or body
+// (ShowTilesOfType, then SortTilesToRare) and move the marker to the button; another index
+// does nothing.
+void FilterTiles(int indexType, EquipmentItems& items, engine::GameObject* focus,
+                 const std::vector<engine::Handle<engine::Button>>& buttons,
+                 const std::function<void()>& all);
 
 }  // namespace game

@@ -51,16 +51,13 @@ void EquipmentPanel::Serialize(engine::Archive& a) {
 
 void EquipmentPanel::Awake() {
     engine::TakeSlotIfEmpty(this);
-    auto click = [this](engine::Handle<engine::Button>& button, std::function<void()> call) {
-        if (engine::Button* b = button.Get()) _subscriptions.push_back(b->onClick.Subscribe(call));
-    };
-    click(_openButton, [this] { OnOpen(); });
-    click(_closeButton, [this] { OnClose(); });
-    click(_mergeButton, [this] {
+    widgets::OnClick(_subscriptions, _openButton, [this] { OnOpen(); });
+    widgets::OnClick(_subscriptions, _closeButton, [this] { OnClose(); });
+    widgets::OnClick(_subscriptions, _mergeButton, [this] {
         if (auto* select = _selectMergeEquipment.Get()) select->OnOpen();
     });
     for (size_t i = 0; i < _sortingButtons.size(); ++i)
-        click(_sortingButtons[i], [this, i] { Sorting(int(i) - 1); });
+        widgets::OnClick(_subscriptions, _sortingButtons[i], [this, i] { Sorting(int(i) - 1); });
 }
 
 void EquipmentPanel::Start() {
@@ -79,7 +76,7 @@ void EquipmentPanel::Start() {
 void EquipmentPanel::PlayClick() const {
     // Not while the screen is shut: its start sorts too.
     if (_panel && !_panel->activeInHierarchy()) return;
-    if (auto* audio = AudioManager::Get()) audio->PlayClickButton();
+    widgets::Click();
 }
 
 void EquipmentPanel::OnOpen() {
@@ -229,16 +226,8 @@ void EquipmentPanel::MoveToBag(EquipmentItem* item) {
 void EquipmentPanel::Sorting(int indexType) {
     PlayClick();
     _lastSortingIndex = indexType;
-    static constexpr TypeEquipment kByIndex[] = {TypeEquipment::arm_1, TypeEquipment::arm_2,
-                                                 TypeEquipment::hat, TypeEquipment::body};
-    if (indexType == -1) {
-        SortingAll();
-        return;
-    }
-    if (indexType < 0 || indexType > 3) return;
-    SortingToType(kByIndex[indexType]);
-    if (size_t(indexType + 1) < _sortingButtons.size() && _sortingButtons[size_t(indexType + 1)])
-        MoveFocus(&_sortingButtons[size_t(indexType + 1)]->gameObject());
+    FilterTiles(indexType, _equipmentItems, _focus.Get(), _sortingButtons,
+                [this] { SortingAll(); });
 }
 
 void EquipmentPanel::SortingAll() {
@@ -246,8 +235,7 @@ void EquipmentPanel::SortingAll() {
     PlayClick();
     for (const auto& item : _equipmentItems)
         if (item) item->gameObject().SetActive(true);
-    if (!_sortingButtons.empty() && _sortingButtons[0])
-        MoveFocus(&_sortingButtons[0]->gameObject());
+    FocusButton(_focus.Get(), _sortingButtons, 0);
     SortingToRare();
 }
 

@@ -12,12 +12,6 @@
 
 namespace game {
 
-namespace {
-void Click() {
-    if (auto* audio = AudioManager::Get()) audio->PlayClickButton();
-}
-}  // namespace
-
 void MergeViewItemController::Serialize(engine::Archive& a) {
     a("_equipmentItem", _equipmentItem);
     a("_tryUsePanel", _tryUsePanel);
@@ -88,7 +82,7 @@ void MergeEquipmentItem::SetItem(bool isAdd) {
 
 void MergeEquipmentItem::OnRemove() {
     if (!_isAdd || _isBase) return;
-    Click();
+    widgets::Click();
     SetItem(false);
     const std::string uniqueId = _uniqueId;
     _uniqueId.clear();
@@ -152,10 +146,8 @@ void MergeEquipment::Serialize(engine::Archive& a) {
 }
 
 void MergeEquipment::Awake() {
-    if (engine::Button* b = _mergeButton.Get())
-        _subscriptions.push_back(b->onClick.Subscribe([this] { OnMerge(); }));
-    if (engine::Button* b = _closeButton.Get())
-        _subscriptions.push_back(b->onClick.Subscribe([this] { OnClose(); }));
+    widgets::OnClick(_subscriptions, _mergeButton, [this] { OnMerge(); });
+    widgets::OnClick(_subscriptions, _closeButton, [this] { OnClose(); });
     for (size_t i = 0; i < _items.size(); ++i)
         if (MergeEquipmentItem* slot = _items[i].Get()) slot->SetMergeEquipment(this, i == 0);
 }
@@ -174,7 +166,7 @@ bool MergeEquipment::IsCandidate(const EquipmentItem& item) const {
 void MergeEquipment::OnOpen(EquipmentItem* item) {
     EquipmentPanel* panel = _equipmentPanel.Get();
     if (!item || !panel) return;
-    Click();
+    widgets::Click();
     gameObject().SetActive(true);
     _baseUniqueId = item->UniqueId();
     _selectedEquipmentItems.clear();
@@ -270,7 +262,7 @@ void MergeEquipment::SortingToRare() {
 }
 
 void MergeEquipment::OnMerge() {
-    Click();
+    widgets::Click();
     if (!_isEquipAllSlot) return;
     EquipmentItem* base = GetBase();
     MergedPanel* result = _mergedPanel.Get();
@@ -293,7 +285,7 @@ void MergeEquipment::ReleaseTiles() {
 }
 
 void MergeEquipment::OnClose() {
-    Click();
+    widgets::Click();
     EquipmentPanel* panel = _equipmentPanel.Get();
     ReleaseTiles();
     if (panel)

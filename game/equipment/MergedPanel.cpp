@@ -51,8 +51,7 @@ void MergedPanel::Serialize(engine::Archive& a) {
 }
 
 void MergedPanel::Awake() {
-    if (engine::Button* b = _claimButton.Get())
-        _subscriptions.push_back(b->onClick.Subscribe([this] { OnClose(); }));
+    widgets::OnClick(_subscriptions, _claimButton, [this] { OnClose(); });
 }
 
 void MergedPanel::UpdateView(const std::vector<MergeEquipmentItem*>& mergeEquipmentItem,
@@ -182,7 +181,7 @@ void MergedPanel::OnClose() {
         serials[i] = parsed->second;
     }
     const std::string made = Inventory(Saves::Get()).Merge(_idItem, serials, panel->SlotNumbers());
-    if (auto* audio = AudioManager::Get()) audio->PlayClickButton();
+    widgets::Click();
     StopAllCoroutines();
     gameObject().SetActive(false);
     _materials.clear();

@@ -1,7 +1,7 @@
 #include "equipment/SelectMergeEquipment.hpp"
 
 #include "equipment/EquipmentPanel.hpp"
-#include "foundation/AudioManager.hpp"
+#include "equipment/Widgets.hpp"
 
 namespace game {
 
@@ -17,10 +17,8 @@ void SelectMergeEquipment::Serialize(engine::Archive& a) {
 
 void SelectMergeEquipment::Awake() {
     for (size_t i = 0; i < _sortingButtons.size(); ++i)
-        if (engine::Button* b = _sortingButtons[i].Get())
-            _subscriptions.push_back(b->onClick.Subscribe([this, i] { Sorting(int(i) - 1); }));
-    if (engine::Button* b = _closeButton.Get())
-        _subscriptions.push_back(b->onClick.Subscribe([this] { OnClose(); }));
+        widgets::OnClick(_subscriptions, _sortingButtons[i], [this, i] { Sorting(int(i) - 1); });
+    widgets::OnClick(_subscriptions, _closeButton, [this] { OnClose(); });
 }
 
 EquipmentItems& SelectMergeEquipment::Tiles() {
@@ -30,12 +28,8 @@ EquipmentItems& SelectMergeEquipment::Tiles() {
     return panel ? panel->GetEquipmentItems() : none;
 }
 
-void SelectMergeEquipment::Click() const {
-    if (auto* audio = AudioManager::Get()) audio->PlayClickButton();
-}
-
 void SelectMergeEquipment::OnOpen() {
-    Click();
+    widgets::Click();
     if (EquipmentPanel* panel = _equipmentPanel.Get()) panel->HideWindow();
     ShowList();
 }
@@ -54,33 +48,23 @@ void SelectMergeEquipment::ShowList() {
 }
 
 void SelectMergeEquipment::OnClose() {
-    Click();
+    widgets::Click();
     gameObject().SetActive(false);
     // The screen rebuilds its tiles from the store: worn ones in their slots, the rest in the bag.
     if (EquipmentPanel* panel = _equipmentPanel.Get()) panel->OnOpen();
 }
 
 void SelectMergeEquipment::Sorting(int indexType) {
-    Click();
+    widgets::Click();
     _lastSortingIndex = indexType;
-    static constexpr TypeEquipment kByIndex[] = {TypeEquipment::arm_1, TypeEquipment::arm_2,
-                                                 TypeEquipment::hat, TypeEquipment::body};
-    if (indexType == -1) {
-        SortingAll();
-        return;
-    }
-    if (indexType < 0 || indexType > 3) return;
-    SortingToType(kByIndex[indexType]);
-    if (size_t(indexType + 1) < _sortingButtons.size() && _sortingButtons[size_t(indexType + 1)])
-        MoveFocus(&_sortingButtons[size_t(indexType + 1)]->gameObject());
+    FilterTiles(indexType, Tiles(), _focus.Get(), _sortingButtons, [this] { SortingAll(); });
 }
 
 void SelectMergeEquipment::SortingAll() {
     _lastSortingIndex = -1;
     for (const auto& item : Tiles())
         if (item && !item->IsEquip()) item->gameObject().SetActive(true);
-    if (!_sortingButtons.empty() && _sortingButtons[0])
-        MoveFocus(&_sortingButtons[0]->gameObject());
+    FocusButton(_focus.Get(), _sortingButtons, 0);
     SortingToRare();
 }
 

@@ -36,7 +36,6 @@ class SelectMergeEquipment : public engine::Component {
 
   private:
     EquipmentItems& Tiles();
-    void Click() const;
 
     engine::Handle<EquipmentPanel> _equipmentPanel;
     engine::Handle<engine::GameObject> _equipmentContainer, _selectMergeContainer, _focus;

@@ -3,8 +3,18 @@
 #include "engine/Engine.hpp"
 #include "engine/Localization.hpp"
 #include "engine/Tween.hpp"
+#include "foundation/AudioManager.hpp"
 
 namespace game::widgets {
+
+void Click() {
+    if (auto* audio = game::AudioManager::Get()) audio->PlayClickButton();
+}
+
+void OnClick(std::vector<engine::Subscription>& tokens,
+             const engine::Handle<engine::Button>& button, std::function<void()> call) {
+    if (engine::Button* b = button.Get()) tokens.push_back(b->onClick.Subscribe(std::move(call)));
+}
 
 std::string Localized(const std::string& key) {
     return engine::Engine::Current().Module<engine::Localization>().Get(key);

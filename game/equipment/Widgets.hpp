@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/Event.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Handle.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
@@ -21,6 +25,12 @@ inline void SetSprite(const engine::Handle<engine::Image>& image, const std::str
 inline void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* g = object.Get()) g->SetActive(shown);
 }
+
+// The interface click sound.
+void Click();
+// Runs `call` on each click of the button, for as long as `tokens` lives; nothing without one.
+void OnClick(std::vector<engine::Subscription>& tokens,
+             const engine::Handle<engine::Button>& button, std::function<void()> call);
 
 // The current language's text of `key`.
 std::string Localized(const std::string& key);
