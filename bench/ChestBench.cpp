@@ -58,7 +58,9 @@ void BM_OpenChestOfThree(benchmark::State& state) {
     Level level;
     auto* chest = level.Find<game::BoxOpenCanvas>();
     int64_t writes = 0;
-    level.e->prefs().SetWriteObserver([&](std::string_view) { ++writes; });
+    level.e->prefs().SetWriteObserver([&](engine::PlayerPrefs::WriteStep step, std::string_view) {
+        if (step != engine::PlayerPrefs::WriteStep::Commit) ++writes;
+    });
     for (auto _ : state) {
         chest->Init(3, nullptr, 4);
         for (int tap = 0; tap < 5; ++tap) chest->OnOpen();
@@ -79,7 +81,9 @@ void BM_LeaveLevel(benchmark::State& state) {
     e.Frame(1.0f / 60);
     auto* panel = level.Find<game::WinPanel>();
     int64_t writes = 0;
-    e.prefs().SetWriteObserver([&](std::string_view) { ++writes; });
+    e.prefs().SetWriteObserver([&](engine::PlayerPrefs::WriteStep step, std::string_view) {
+        if (step != engine::PlayerPrefs::WriteStep::Commit) ++writes;
+    });
     game::Saves& saves = game::Saves::Get();
     for (auto _ : state) {
         state.PauseTiming();
@@ -95,7 +99,9 @@ void BM_LeaveLevel(benchmark::State& state) {
             saves.AddLong("gold", 900);
             saves.AddInt("current_level", 0);
         }
-        e.prefs().SetWriteObserver([&](std::string_view) { ++writes; });
+        e.prefs().SetWriteObserver([&](engine::PlayerPrefs::WriteStep step, std::string_view) {
+            if (step != engine::PlayerPrefs::WriteStep::Commit) ++writes;
+        });
         state.ResumeTiming();
         panel->LeaveLevel(1);  // one batch: one commit
     }

@@ -80,8 +80,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     RegisterBuildingComponents(r);
     RegisterTutorComponents(r);
     RegisterCommanderComponents(r);
-    RegisterServiceComponents(r);
     RegisterEquipmentComponents(r);
+    RegisterServiceComponents(r);
     RegisterMetaComponents(r);
 }
 

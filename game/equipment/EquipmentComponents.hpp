@@ -1,10 +1,13 @@
 #pragma once
 
-#include "engine/Engine.hpp"
+namespace engine {
+class ComponentRegistry;
+}
 
 namespace game {
 
-// The chest screen, its tiles, the store's chest offer and the new-equipment panel.
-void RegisterEquipmentComponents(engine::ComponentRegistry& registry);
+// The chest screen, its tiles, the store's chest offer, the new-equipment panel, the equipment
+// screen, its information window and the merge screens.
+void RegisterEquipmentComponents(engine::ComponentRegistry& r);
 
 }  // namespace game

@@ -154,7 +154,7 @@ TEST_F(LevelFixture, AStoreKilledInTheMiddleOfAChestKeepsEveryRevealedItemOnce) 
     std::vector<std::map<std::string, std::string>> killed;
     std::vector<size_t> revealedAtKill;
     size_t revealed = 0;
-    prefs.SetWriteObserver([&](std::string_view) {
+    prefs.SetWriteObserver([&](engine::PlayerPrefs::WriteStep, std::string_view) {
         killed.push_back(Items(game::Saves(*OpenCopyAsOnDisk(prefs.Path())), entries));
         revealedAtKill.push_back(revealed);
     });
@@ -267,7 +267,7 @@ TEST_F(LevelFixture, LeavingALevelKilledAtEveryWriteLeavesTheOldLevelOrACleanNex
     };
     std::vector<State> atKill;
     int writes = 0;
-    prefs.SetWriteObserver([&](std::string_view) {
+    prefs.SetWriteObserver([&](engine::PlayerPrefs::WriteStep, std::string_view) {
         ++writes;
         auto disk = OpenCopyAsOnDisk(prefs.Path());
         const game::Saves s(*disk);

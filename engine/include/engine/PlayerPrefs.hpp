@@ -80,10 +80,12 @@ class PlayerPrefs {
     // Called inside a batch, it runs when the outermost batch ends.
     void Save();
 
-    // Called with the key (empty for DeleteAll) just before each write or delete goes to the
-    // file, inside a batch too; a write of the value already stored is none. For tests that stop
-    // the process at a given write and for counting writes. Empty: nothing is called.
-    using WriteObserver = std::function<void(std::string_view key)>;
+    // Called just before each change goes to the file: a set that changes a value, a delete
+    // (with the key; empty for DeleteAll), inside a batch too, and the commit of a batch. For
+    // tests that stop the process at any of them and for counting writes. Empty: nothing is
+    // called.
+    enum class WriteStep { Set, Delete, DeleteAll, Commit };
+    using WriteObserver = std::function<void(WriteStep step, std::string_view key)>;
     void SetWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
     bool InBatch() const { return batchDepth_ > 0; }
 
