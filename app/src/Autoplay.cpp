@@ -13,6 +13,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "equipment/BoxOpenCanvas.hpp"
 #include "equipment/Equipment.hpp"
+#include "equipment/EquipmentPanel.hpp"
 #include "equipment/Inventory.hpp"
 #include "foundation/Currency.hpp"
 #include "foundation/LevelContext.hpp"
@@ -56,6 +57,7 @@ void AutoplayModule::Enter(engine::Scene& scene) {
     startTime_ = engine_.time.time;
     lastProgress_ = startTime_;
     castleHealth_ = -1;
+    dressed_ = false;
     nextDecision_ = startTime_;
     goldAdded_.Reset();
     gold_.Reset();
@@ -161,6 +163,15 @@ void AutoplayModule::Decide() {
     game::GoldCurrency* gold = &level->Piece<game::GoldCurrency>();
     game::BattleManager* battle = &level->Piece<game::BattleManager>();
     if (battle->IsEndGame()) return;
+    // What the chests gave: merged where three match, the best item worn in each slot.
+    if (!dressed_) {
+        if (game::EquipmentPanel* bag = game::EquipmentPanel::Get()) {
+            for (int guard = 0; guard < 100 && bag->MergeWhenPossible(); ++guard) {
+            }
+            bag->WearBestItems();
+            dressed_ = true;
+        }
+    }
     std::vector<game::Building*> sites;
     for (const auto& site : sites_) sites.push_back(site.Get());
     const auto want = NextPurchase(strategy, sites);

@@ -86,6 +86,7 @@ class AutoplayModule : public engine::FrameModule {
     int itemsAtWin_ = 0;
     bool reported_ = true;
     bool triedAdChest_ = false;
+    bool dressed_ = false;  // this level's equipment is merged and worn
     double adTapped_ = 0;
     // Game seconds an advertisement may take before the free chest is taken instead.
     static constexpr double kAdPatience = 40;
