@@ -1,40 +1,26 @@
 #include "buildings/UpgradeBuildingPanel.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "buildings/Building.hpp"
-#include "buildings/ClickPanel.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Localization.hpp"
-#include "engine/Particles.hpp"
 #include "engine/ui/Selectable.hpp"
-#include "foundation/AnimationWindow.hpp"
 #include "foundation/AudioManager.hpp"
 #include "foundation/Currency.hpp"
 #include "foundation/CustomButton.hpp"
 #include "foundation/FormatDigits.hpp"
-#include "foundation/LevelContext.hpp"
-#include "foundation/PanelPositionToScreen.hpp"
 #include "foundation/PoolCurrency.hpp"
 #include "foundation/UIManager.hpp"
 
 namespace game {
 
 void UpgradeBuildingPanel::Serialize(engine::Archive& a) {
-    a("_name", _name);
-    a("_price", _price);
+    BuildingPanel::Serialize(a);
     a("_level", _level);
     a("_damage", _damage);
     a("_reward", _reward);
-    a("_panel", _panel);
-    a("_clickPanel", _clickPanel);
-    a("_buyFx", _buyFx);
-    a("_animationWindow", _animationWindow);
-    a("_buyButton", _buyButton);
-    a("_panelPositionToScreen", _panelPositionToScreen);
     a("_levelSlider", _levelSlider);
     a("_maxPanel", _maxPanel);
     a("_sliderIcon", _sliderIcon);
@@ -47,19 +33,16 @@ void UpgradeBuildingPanel::Serialize(engine::Archive& a) {
     a.State("_currentStage", _currentStage);
     a.State("_maxLevels", _maxLevels);
     a.State("_gemCount", _gemCount);
-    a.State(_buildingField, _building);
     const bool repeating = IsRepeating();
     a.State("_waitBuyRoutine", repeating);
 }
 
 void UpgradeBuildingPanel::Awake() {
-    if (!_clickPanel)
-        if (LevelContext* level = LevelContext::Of(*this))
-            _clickPanel = &level->Piece<ClickPanel>();
+    BuildingPanel::Awake();
     // A press buys at once and starts the repeat; the release ends it. The click that follows
     // the release buys nothing more.
-    if (_buyButton)
-        if (auto* button = _buyButton->GetComponent<engine::Selectable>()) {
+    if (CustomButton* buy = BuyButton())
+        if (auto* button = buy->GetComponent<engine::Selectable>()) {
             _buttonDown = button->onPointerDown.Subscribe([this](auto&) { OnDownBuy(); });
             _buttonUp = button->onPointerUp.Subscribe([this](auto&) { OnUpBuy(); });
         }
@@ -80,17 +63,13 @@ bool UpgradeBuildingPanel::IsRepeating() const {
     return IsRunning(_waitBuyRoutine);
 }
 
-bool UpgradeBuildingPanel::IsShown() const {
-    return _panel && _panel->activeSelf();
-}
-
 int UpgradeBuildingPanel::Stage() const {
     if (_maxLevels.empty()) return 0;
     return std::clamp(_currentStage, 0, int(_maxLevels.size()) - 1);
 }
 
 void UpgradeBuildingPanel::Pull() {
-    const Building* b = _building.Get();
+    const Building* b = GetBuilding();
     if (!b) return;
     _lvl = b->Lvl();
     _isMaxLvl = b->IsMaxLvl();
@@ -101,42 +80,21 @@ void UpgradeBuildingPanel::Pull() {
 
 void UpgradeBuildingPanel::Open(Building& building, engine::Vec3 pointWindow) {
     // Only a built building has levels to buy.
-    if (!building.GetIsOpen()) return;
-    if (!Accepts(building)) {
-        engine::Debug::LogWarning(gameObject().name() + ": not a panel for " +
-                                  building.gameObject().name());
-        return;
-    }
-    if (_clickPanel)
-        _clickPanel->SendDownedEvent();
-    else
-        Close();
-    _building = &building;
+    if (!building.GetIsOpen() || !Take(building)) return;
+    CloseAll();
     Pull();
     if (auto* ui = UIManager::Get()) ui->SetIsOpen(true);
     if (_sliderIcon) _sliderIcon->sprite = _isMaxLvl ? _completedIcon : _defaultIcon;
     if (_maxPanel) _maxPanel->SetActive(_isMaxLvl);
-    if (_buyButton) _buyButton->gameObject().SetActive(!_isMaxLvl);
+    if (CustomButton* buy = BuyButton()) buy->gameObject().SetActive(!_isMaxLvl);
     for (size_t i = 0; i < _stars.size(); ++i)
         if (_stars[i]) _stars[i]->gameObject().SetActive(i < _maxLevels.size());
     UpdateView();
-    const int showing = ++_showing;
-    engine::Handle<UpgradeBuildingPanel> self(this);
-    engine::Handle<Building> shown(&building);
-    auto show = [self, shown, showing] {
-        UpgradeBuildingPanel* panel = self.Get();
-        if (!panel || !shown || panel->_showing != showing) return;
-        if (panel->_panel) panel->_panel->SetActive(true);
-        if (panel->_animationWindow) panel->_animationWindow->Scale();
-    };
-    if (_panelPositionToScreen)
-        _panelPositionToScreen->Open(building.transform().Position(), pointWindow, show);
-    else
-        show();
+    Place(pointWindow, [](const Building&) { return true; });
 }
 
 void UpgradeBuildingPanel::CatchUpStage() {
-    Building* b = _building.Get();
+    Building* b = GetBuilding();
     if (!b || _maxLevels.empty()) return;
     for (size_t n = 0; n < _maxLevels.size(); ++n) {
         if (_lvl < _maxLevels[size_t(Stage())]) break;
@@ -150,7 +108,7 @@ void UpgradeBuildingPanel::CatchUpStage() {
 }
 
 void UpgradeBuildingPanel::UpdateView() {
-    const Building* b = _building.Get();
+    const Building* b = GetBuilding();
     if (!b) return;
     CatchUpStage();
     UpdateGemCount();
@@ -159,7 +117,7 @@ void UpgradeBuildingPanel::UpdateView() {
     UpdateStars();
     auto& texts = engine().Module<engine::Localization>();
     SetLabel(_level, texts.Get("level") + " " + std::to_string(_lvl + 1));
-    SetLabel(_name, fmt::format("{0} {1}", texts.Get(_nameKey), b->GetId() + 1));
+    SetLabel(_name, Title(*b));
     ShowStats(*b);
     if (_levelSlider) _levelSlider->SetValue(float(_lvl));
 }
@@ -167,11 +125,6 @@ void UpgradeBuildingPanel::UpdateView() {
 void UpgradeBuildingPanel::ShowStats(const Building& b) {
     SetLabel(_damage, FormatDigits::Format(int64_t(b.Damage())));
     SetLabel(_reward, FormatDigits::Format(b.Reward()));
-}
-
-void UpgradeBuildingPanel::SetLabel(const engine::Handle<engine::Text>& label,
-                                    const std::string& text) {
-    if (label) label->text = text;
 }
 
 void UpgradeBuildingPanel::OnBuy() {
@@ -193,22 +146,22 @@ void UpgradeBuildingPanel::StopRepeat() {
     if (IsRepeating()) StopCoroutine(_waitBuyRoutine);
     _waitBuyRoutine = {};
     _punch.Kill();
-    if (_buyButton) _buyButton->ResetScale();
+    if (CustomButton* buy = BuyButton()) buy->ResetScale();
 }
 
 engine::Routine UpgradeBuildingPanel::WaitBuy() {
     while (true) {
         const auto* gold = GoldCurrency::Instance();
-        if (!_building || _isMaxLvl || !gold || gold->Value() < _priceUpgrade) {
+        if (!GetBuilding() || _isMaxLvl || !gold || gold->Value() < _priceUpgrade) {
             _punch.Kill();
-            if (_buyButton) _buyButton->ResetScale();
+            if (CustomButton* buy = BuyButton()) buy->ResetScale();
             _waitBuyRoutine = {};
             co_return;
         }
         Buy();
-        if (_buyButton) {
+        if (CustomButton* buy = BuyButton()) {
             _punch.Kill();
-            engine::GameObject& button = _buyButton->gameObject();
+            engine::GameObject& button = buy->gameObject();
             engine().Module<engine::TweenModule>().KillTweensOf(button);
             _punch = engine::TweenPunchScale(button, {0.15f, 0.15f, 0.15f}, 0.15f, 10, 1);
         }
@@ -217,17 +170,14 @@ engine::Routine UpgradeBuildingPanel::WaitBuy() {
 }
 
 void UpgradeBuildingPanel::Buy() {
-    Building* b = _building.Get();
+    Building* b = GetBuilding();
     GoldCurrency* gold = GoldCurrency::Instance();
     if (!b || !gold || _maxLevels.empty()) return;
     Pull();
     if (_isMaxLvl) return;
     Purchasing(_lvl);
     if (auto* audio = AudioManager::Get()) audio->PlayGetCoint();
-    if (_buyFx) {
-        _buyFx->transform.SetPosition(b->transform().Position());
-        if (auto* fx = _buyFx->GetComponent<engine::ParticleSystem>()) fx->Play();
-    }
+    PlayBuyFx(*b);
     gold->Decrement(_priceUpgrade);
     // The building's own growth, the one its restore replays.
     b->GrowPrice();
@@ -255,10 +205,10 @@ void UpgradeBuildingPanel::Buy() {
 
 void UpgradeBuildingPanel::MaxLevel() {
     _isMaxLvl = true;
-    if (Building* b = _building.Get()) b->SetIsMaxLvl(true);
+    if (Building* b = GetBuilding()) b->SetIsMaxLvl(true);
     if (_sliderIcon) _sliderIcon->sprite = _completedIcon;
     if (_maxPanel) _maxPanel->SetActive(true);
-    if (_buyButton) _buyButton->gameObject().SetActive(false);
+    if (CustomButton* buy = BuyButton()) buy->gameObject().SetActive(false);
     UpdateStars();
 }
 
@@ -267,17 +217,17 @@ void UpgradeBuildingPanel::UpdateGemCount() {
 }
 
 void UpgradeBuildingPanel::UpdateStats() {
-    Building* b = _building.Get();
+    Building* b = GetBuilding();
     if (!b) return;
     b->GrowStats();
     b->Save();
 }
 
 void UpgradeBuildingPanel::UpdatePrice() {
-    if (!_building) return;
+    if (!GetBuilding()) return;
     SetLabel(_price, FormatDigits::Format(_priceUpgrade));
     const auto* gold = GoldCurrency::Instance();
-    if (_buyButton) _buyButton->UpdateView(gold && gold->Value() >= _priceUpgrade);
+    if (CustomButton* buy = BuyButton()) buy->UpdateView(gold && gold->Value() >= _priceUpgrade);
 }
 
 void UpgradeBuildingPanel::UpdateStars() {
@@ -296,10 +246,8 @@ void UpgradeBuildingPanel::UpdateLevelSlider() {
 }
 
 void UpgradeBuildingPanel::Close() {
-    ++_showing;
     StopRepeat();
-    if (auto* ui = UIManager::Get()) ui->SetIsOpen(false);
-    if (_panel) _panel->SetActive(false);
+    Hide();
 }
 
 }  // namespace game

@@ -346,18 +346,10 @@ TEST_F(BuildingPanelsTest, MoreStagesThanStarsLightsTheStarsThereAre) {
     StoreOpen("barrack", 1, 15);
     LoadLevel();
     auto* panel = Find<UpgradeBarrackPanel>("Canvas/UpgradeBarrackPanel");
-    std::vector<std::function<void(const engine::ReferenceResolver&)>> fixups;
-    engine::Json fields = {
-        {"_stars",
-         {"UpgradeBarrackPanel/Body/Stars/Star0", "UpgradeBarrackPanel/Body/Stars/Star1"}}};
-    auto a = engine::Archive::ForLoad(fields, "t", "panel", &fixups);
-    panel->Serialize(a);
-    struct R : engine::ReferenceResolver {
-        engine::Engine* e;
-        engine::GameObject* FindObject(const std::string& p) const override { return e->Find(p); }
-    } r;
-    r.e = engine.get();
-    for (auto& f : fixups) f(r);
+    LoadFields(
+        panel,
+        {{"_stars",
+          {"UpgradeBarrackPanel/Body/Stars/Star0", "UpgradeBarrackPanel/Body/Stars/Star1"}}});
     TapSite(*barrack());
     ASSERT_TRUE(panel->IsShown());
     for (int i = 0; i < 2; ++i)

@@ -43,6 +43,21 @@ class GameFixture : public ::testing::Test {
             if (!line.empty()) out.push_back(engine::Json::parse(line));
         return out;
     }
+    // Sets a component's fields by name as a scene file would, references by object path.
+    template <class T>
+    void LoadFields(T* c, const engine::Json& fields) {
+        std::vector<std::function<void(const engine::ReferenceResolver&)>> fixups;
+        auto a = engine::Archive::ForLoad(fields, "t", "obj", &fixups);
+        c->Serialize(a);
+        struct R : engine::ReferenceResolver {
+            engine::Engine* e;
+            engine::GameObject* FindObject(const std::string& p) const override {
+                return e->Find(p);
+            }
+        } r;
+        r.e = engine.get();
+        for (auto& f : fixups) f(r);
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->Frame(1.0f / 60);
     }
