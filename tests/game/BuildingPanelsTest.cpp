@@ -1,6 +1,7 @@
 #include "GameFixture.hpp"
 #include "battle/BattleComponents.hpp"
 #include "buildings/Barrack.hpp"
+#include "buildings/BarrckCell.hpp"
 #include "buildings/ClickPanel.hpp"
 #include "buildings/OpenBarrackPanel.hpp"
 #include "buildings/OpenTowerPanel.hpp"
@@ -111,6 +112,13 @@ TEST_F(BuildingPanelsTest, TapsBuyASiteThenUpgradeItThroughThePanels) {
     EXPECT_EQ(ui().lastPressReached(), nullptr);
     EXPECT_FALSE(upgrade->IsShown());
     EXPECT_FALSE(UIManager::Get()->IsOpen());
+
+    // So does the site's cell.
+    TapSite(*site);
+    ASSERT_TRUE(upgrade->IsShown());
+    Find<BarrckCell>("Barrack_2/Cell")->CloseBarrack();
+    EXPECT_FALSE(upgrade->IsShown());
+    EXPECT_FALSE(site->IsOpenPanel());
 }
 
 // Faults a quick finger could cause: a site paid twice, a panel over a site under construction.
