@@ -3,6 +3,11 @@
 #include "battle/BattleManager.hpp"
 #include "battle/DamageTextPool.hpp"
 #include "buildings/BuildingComponents.hpp"
+#include "buildings/ClickPanel.hpp"
+#include "buildings/OpenBarrackPanel.hpp"
+#include "buildings/OpenTowerPanel.hpp"
+#include "buildings/UpgradeBarrackPanel.hpp"
+#include "buildings/UpgradeTowerPanel.hpp"
 #include "commander/Commander.hpp"
 #include "commander/CommanderComponents.hpp"
 #include "engine/Engine.hpp"
@@ -55,6 +60,11 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     LevelContext::Require<Commander>("Commander");
     LevelContext::Require<PoolCurrencyGold>("PoolCurrencyGold");
     LevelContext::Require<PoolCurrencyGem>("PoolCurrencyGem");
+    LevelContext::Require<OpenBarrackPanel>("OpenBarrackPanel");
+    LevelContext::Require<UpgradeBarrackPanel>("UpgradeBarrackPanel");
+    LevelContext::Require<OpenTowerPanel>("OpenTowerPanel");
+    LevelContext::Require<UpgradeTowerPanel>("UpgradeTowerPanel");
+    LevelContext::Require<ClickPanel>("ClickPanel");
     LevelContext::RequireContent([](engine::Engine& e) { EquipmentCatalogue::Load(e); });
     r.Register<BattleManager>("BattleManager");
     r.Register<TiledShape>("TiledShape");

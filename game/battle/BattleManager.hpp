@@ -18,6 +18,8 @@ class EnemyCastle;
 class BattleManager : public engine::Component {
   public:
     RR_COMPONENT(BattleManager)
+    // The level's name in analytics, set per level.
+    const std::string& GetAnalyticsLevelKey() const { return _analyticsLevelKey; }
 
     void AddUnit(Character* unit);
     void AddEnemie(Enemie* enemie);

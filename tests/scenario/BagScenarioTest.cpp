@@ -41,8 +41,7 @@ TEST_F(BagScenarioTest, WearLevelAndMergeThroughTheBagScreen) {
         "prefs\n"                                    // 26
         "get Commander/View\n"                       // 27
         "quit\n";
-    // The level's new-equipment panel, shown at its first start, is already seen.
-    ASSERT_EQ(Run("setpref first_open_level_0 string 1\nquit\n").exitCode, 0);
+    MarkNewEquipmentSeen();
     const RunResult r = Run(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.answers.size(), 29u) << r.out;
