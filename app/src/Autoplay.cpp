@@ -10,11 +10,15 @@
 #include "battle/EnemyCastle.hpp"
 #include "buildings/Barrack.hpp"
 #include "buildings/Building.hpp"
+#include "buildings/OpenBuildingPanel.hpp"
+#include "buildings/UpgradeBuildingPanel.hpp"
+#include "engine/Camera.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "equipment/BoxOpenCanvas.hpp"
 #include "equipment/Equipment.hpp"
 #include "equipment/EquipmentPanel.hpp"
 #include "equipment/Inventory.hpp"
+#include "equipment/OpenEquipmentPanel.hpp"
 #include "foundation/Currency.hpp"
 #include "foundation/LevelContext.hpp"
 #include "foundation/Saves.hpp"
@@ -58,6 +62,9 @@ void AutoplayModule::Enter(engine::Scene& scene) {
     lastProgress_ = startTime_;
     castleHealth_ = -1;
     dressed_ = false;
+    lastLevels_ = lastOrdered_ = -1;
+    startGold_ = -1;
+    hand_ = {};
     nextDecision_ = startTime_;
     goldAdded_.Reset();
     gold_.Reset();
@@ -69,6 +76,10 @@ void AutoplayModule::Enter(engine::Scene& scene) {
         sites_.emplace_back(b);
         if (auto* barrack = dynamic_cast<game::Barrack*>(b)) barracks_.emplace_back(barrack);
     }
+    newEquipment_ = {};
+    for (auto& root : scene.roots())
+        for (auto* panel : root->GetComponentsInChildren<game::OpenEquipmentPanel>(true))
+            if (!newEquipment_) newEquipment_ = engine::Handle<game::OpenEquipmentPanel>(panel);
     // Hidden until the win.
     winPanel_ = {};
     for (auto& root : scene.roots())
@@ -126,9 +137,28 @@ void AutoplayModule::Track() {
         if (castleHealth_ >= 0 && castle->Health() < castleHealth_) Progress();
         castleHealth_ = castle->Health();
     }
+    // Purchases as the sites show them: a site ordered, a level raised.
+    int levels = 0, ordered = 0;
+    for (const auto& site : sites_)
+        if (const game::Building* b = site.Get()) {
+            levels += b->Lvl();
+            ordered += b->GetIsBuilding() || b->GetIsOpen();
+        }
+    if (!current_.won && lastLevels_ >= 0) {
+        if (levels > lastLevels_ || ordered > lastOrdered_) Progress();
+        current_.upgradesBought += std::max(0, levels - lastLevels_);
+        current_.buildingsBought += std::max(0, ordered - lastOrdered_);
+    }
+    lastLevels_ = levels;
+    lastOrdered_ = ordered;
+    const int64_t goldNow = level->Piece<game::GoldCurrency>().Value();
+    if (startGold_ < 0) startGold_ = goldNow;
+    if (!current_.won) current_.goldSpent = current_.goldEarned + startGold_ - goldNow;
     if (!current_.won)
         current_.longestStall = std::max(current_.longestStall, engine_.time.time - lastProgress_);
     if (battle->IsEndGame() && !current_.won) {
+        if (hand_.state == Hand::Holding) engine_.Module<engine::EventSystem>().Release();
+        hand_ = {};
         current_.won = true;
         current_.hash = HashText(BattleStateHash(engine_));
         itemsAtWin_ = InventoryTotal();
@@ -163,6 +193,12 @@ void AutoplayModule::Decide() {
     game::GoldCurrency* gold = &level->Piece<game::GoldCurrency>();
     game::BattleManager* battle = &level->Piece<game::BattleManager>();
     if (battle->IsEndGame()) return;
+    // A window over the field is read and closed first, as a person would.
+    if (game::OpenEquipmentPanel* news = newEquipment_.Get(); news && news->IsOpen()) {
+        if (engine::GameObject* close = news->CloseButton())
+            engine_.Module<engine::EventSystem>().TapObject(*close);
+        return;
+    }
     // What the chests gave: merged where three match, the best item worn in each slot.
     if (!dressed_) {
         if (game::EquipmentPanel* bag = game::EquipmentPanel::Get()) {
@@ -175,30 +211,69 @@ void AutoplayModule::Decide() {
     std::vector<game::Building*> sites;
     for (const auto& site : sites_) sites.push_back(site.Get());
     const auto want = NextPurchase(strategy, sites);
-    if (!want || want->price > gold->Value()) return;
-    const int64_t before = gold->Value();
-    if (!want->upgrade) {
-        if (!want->site->Buy(*gold)) return;
-        ++current_.buildingsBought;
-    } else {
-        // EXPERIMENT: the upgrade panel's purchase, until the panels exist.
-        game::Building* b = want->site;
-        gold->Decrement(want->price);
-        b->SetPriceUpgrade(b->PriceUpgrade() +
-                           int(std::ceil(float(b->PriceUpgrade()) * b->GetUpgradePrecent() / 100)));
-        b->SetLvl(b->Lvl() + 1);
-        if (b->Lvl() >= b->GetMaxLevels().back()) b->SetIsMaxLvl(true);
-        b->SetDamage(b->Damage() + std::ceil(b->Damage() * b->GetDamagePrecent() / 100));
-        if (auto* barrack = dynamic_cast<game::Barrack*>(b))
-            barrack->SetHealth(barrack->Health() +
-                               std::ceil(barrack->Health() * barrack->GetHealthPrecent() / 100));
-        b->SetReward(b->Reward() +
-                     int(std::ceil(float(b->Reward()) * b->GetRewardPrecent() / 100)));
-        b->Save();
-        ++current_.upgradesBought;
+    Reach(want, gold->Value());
+}
+
+void AutoplayModule::Reach(const std::optional<Purchase>& want, int64_t gold) {
+    auto& ui = engine_.Module<engine::EventSystem>();
+    game::Building* site = hand_.site.Get();
+    switch (hand_.state) {
+        case Hand::Holding: {
+            // A person lets go when the next thing wanted is another, or the gold is short;
+            // the button itself stops at the maximum level.
+            game::UpgradeBuildingPanel* panel = site ? site->UpgradePanel() : nullptr;
+            const bool keep = panel && panel->IsShown() && want && want->upgrade &&
+                              want->site == site && want->price <= gold;
+            if (keep) return;
+            ui.Release();
+            hand_ = {};
+            return;
+        }
+        case Hand::Opening: {
+            game::BuildingPanel* panel =
+                !site           ? nullptr
+                : hand_.upgrade ? static_cast<game::BuildingPanel*>(site->UpgradePanel())
+                                : static_cast<game::BuildingPanel*>(site->OpenPanel());
+            engine::GameObject* button = panel ? panel->BuyButtonObject() : nullptr;
+            if (panel && panel->IsShown() && panel->GetBuilding() == site && button) {
+                if (hand_.upgrade) {
+                    // Pressing buys one and repeats while held.
+                    if (ui.Press(*button)) {
+                        hand_.state = Hand::Holding;
+                        return;
+                    }
+                } else {
+                    ui.TapObject(*button);
+                }
+                hand_ = {};
+                return;
+            }
+            // The panel pops in over a few frames; a site that never shows one is given up.
+            if (engine_.time.time - hand_.since > kPanelPatience) hand_ = {};
+            return;
+        }
+        case Hand::Idle:
+            break;
     }
-    current_.goldSpent += before - gold->Value();
-    Progress();
+    if (!want || want->price > gold) return;
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return;
+    // An open panel may cover the next site: a tap on empty ground closes it first.
+    for (const auto& other : sites_) {
+        const game::Building* b = other.Get();
+        if (!b) continue;
+        const bool shown = (b->OpenPanel() && b->OpenPanel()->IsShown()) ||
+                           (b->UpgradePanel() && b->UpgradePanel()->IsShown());
+        if (shown) {
+            ui.Tap(kEmptyGround);
+            return;
+        }
+    }
+    // A finger on the site, where it stands on the screen.
+    const engine::Vec3 p = cam->WorldToScreenPoint(want->site->transform().Position());
+    ui.Tap({p.x, p.y});
+    hand_ = {Hand::Opening, engine::Handle<game::Building>(want->site), want->upgrade,
+             engine_.time.time};
 }
 
 void AutoplayModule::Claim() {

@@ -37,6 +37,10 @@ bool BuildingPanel::IsShown() const {
     return _panel && _panel->activeSelf();
 }
 
+engine::GameObject* BuildingPanel::BuyButtonObject() const {
+    return _buyButton ? &_buyButton->gameObject() : nullptr;
+}
+
 bool BuildingPanel::Take(Building& building) {
     if (!Accepts(building)) {
         engine::Debug::LogWarning(gameObject().name() + ": not a panel for " +

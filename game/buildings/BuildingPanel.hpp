@@ -24,6 +24,8 @@ class BuildingPanel : public engine::Component {
     Building* GetBuilding() const { return _building.Get(); }
     // The body is showing (placed and popped in).
     bool IsShown() const;
+    // The control a finger presses to buy, for a player that is not a person.
+    engine::GameObject* BuyButtonObject() const;
     void Serialize(engine::Archive& a) override;
 
   protected:

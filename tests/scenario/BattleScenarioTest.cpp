@@ -52,7 +52,7 @@ TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle
 // The battle's state at the win of Level_0 with seed 1, as a fingerprint. It moves whenever the
 // battle plays differently: a change that means to alter the battle updates it and says why.
 TEST_F(BattleScenarioTest, GoldenStateHashOfLevelZeroWithSeedOne) {
-    const std::string kGolden = "921f2c95ead38629";
+    const std::string kGolden = "41db0fa7129de1a8";
     const RunResult r = AutoplayFresh(1);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json* s = Summary(r);
@@ -85,13 +85,21 @@ TEST_F(BattleScenarioTest, DriverHashIsTheSameForTheSameScriptAndMovesWithTheBat
 // nothing is charged twice.
 TEST_F(BattleScenarioTest, ABuildingPaidButNotBuiltIsBuiltAfterARestart) {
     // Enough for the three cheapest sites (0, 60 and 100), not for the fourth (150).
+    MarkNewEquipmentSeen();
     auto bought =
-        Run("setpref gold string 200\nadvance 10\nscene\nautoplay on\nadvance 1\nautoplay off\n"
+        Run("setpref gold string 200\nadvance 10\nscene\n"
+            "tap Barrack_1\nadvance 0.3\ntap Canvas/OpenBarrackPanel/Body/Buy\n"
+            "tap Barrack_2\nadvance 0.3\ntap Canvas/OpenBarrackPanel/Body/Buy\n"
+            "tap Tower_1\nadvance 0.3\ntap Canvas/OpenTowerPanel/Body/Buy\n"
             "prefs\nquit\n");
     ASSERT_EQ(bought.exitCode, 0) << bought.err;
-    ASSERT_EQ(bought.answers.size(), 8u) << bought.out;
+    ASSERT_EQ(bought.answers.size(), 14u) << bought.out;
     ASSERT_EQ(bought.answers[2]["scene"], "Level_0");
-    auto prefs = Prefs(bought.answers[6]);
+    for (size_t buy : {5u, 8u, 11u})
+        ASSERT_NE(bought.answers[buy]["reached"].get<std::string>().find("/Body/Buy"),
+                  std::string::npos)
+            << bought.answers[buy];
+    auto prefs = Prefs(bought.answers[12]);
     EXPECT_EQ(prefs["gold"]["value"], "40");
     const std::vector<std::string> sites = {"barrack_0", "barrack_1", "tower_0"};
     for (const auto& site : sites) {

@@ -74,6 +74,9 @@ TEST_F(WinFlowTest, TheFreeChestByTapsLeadsToTheNextLevelWithItsGoldAndSitesRese
     EXPECT_NE(Pref("gold"), "0");
     EXPECT_EQ(Pref("barrack_0_open"), "1");
 
+    // The upgrades' completed stages paid gems on top of the 40.
+    const std::string gems = Pref("gem");
+    EXPECT_GE(std::stoi(gems), 40);
     const json tap = Ask("tap Canvas/WinPanel/Frame/FreeChest");
     ASSERT_TRUE(tap["ok"]) << tap;
     EXPECT_EQ(tap["reached"], "Level/Canvas/WinPanel/Frame/FreeChest");
@@ -91,7 +94,7 @@ TEST_F(WinFlowTest, TheFreeChestByTapsLeadsToTheNextLevelWithItsGoldAndSitesRese
 
     EXPECT_EQ(Pref("current_level"), "1");
     EXPECT_EQ(Pref("gold"), "0");
-    EXPECT_EQ(Pref("gem"), "40");
+    EXPECT_EQ(Pref("gem"), gems);
     for (const char* site : {"barrack_0", "barrack_1", "barrack_2", "tower_0", "tower_1"})
         EXPECT_NE(Pref(std::string(site) + "_open"), "1") << site;
     EXPECT_EQ(Items(), 1) << "the chest's item is kept";

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace game {
 class Game;
 class LevelContext;
+class OpenEquipmentPanel;
 class WinPanel;
 class Barrack;
 class Building;
@@ -77,6 +79,9 @@ class AutoplayModule : public engine::FrameModule {
     engine::Subscription goldAdded_;
     engine::Handle<engine::Component> gold_;
     void Progress();
+    // Moves the finger one step towards `want`: a tap on the site, then a tap on the panel's buy
+    // button, or a press held on the upgrade button while the upgrades are still wanted.
+    void Reach(const std::optional<Purchase>& want, int64_t gold);
     // Items in the inventory, all entries together.
     int InventoryTotal() const;
 
@@ -87,6 +92,20 @@ class AutoplayModule : public engine::FrameModule {
     bool reported_ = true;
     bool triedAdChest_ = false;
     bool dressed_ = false;  // this level's equipment is merged and worn
+    engine::Handle<game::OpenEquipmentPanel> newEquipment_;
+    int lastLevels_ = -1, lastOrdered_ = -1;
+    int64_t startGold_ = -1;
+    enum class Hand { Idle, Opening, Holding };
+    struct {
+        Hand state = Hand::Idle;
+        engine::Handle<game::Building> site;
+        bool upgrade = false;
+        double since = 0;
+    } hand_;
+    // A screen point (pixels from the bottom left) with neither a site nor a control under it.
+    static constexpr engine::Vec2 kEmptyGround{12, 12};
+    // Game seconds a tapped site's panel may take to show.
+    static constexpr double kPanelPatience = 3;
     double adTapped_ = 0;
     // Game seconds an advertisement may take before the free chest is taken instead.
     static constexpr double kAdPatience = 40;
