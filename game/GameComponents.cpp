@@ -22,6 +22,7 @@
 #include "foundation/LoaderCanvas.hpp"
 #include "foundation/LocalizedText.hpp"
 #include "foundation/PanelPositionToScreen.hpp"
+#include "foundation/PoolCurrency.hpp"
 #include "foundation/PulseUI.hpp"
 #include "foundation/TiledShape.hpp"
 #include "foundation/UIManager.hpp"
@@ -49,6 +50,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     LevelContext::Require<DamageTextPool>("DamageTextPool");
     LevelContext::Require<AbilitieManager>("AbilitieManager");
     LevelContext::Require<Commander>("Commander");
+    LevelContext::Require<PoolCurrencyGold>("PoolCurrencyGold");
+    LevelContext::Require<PoolCurrencyGem>("PoolCurrencyGem");
     LevelContext::RequireContent([](engine::Engine& e) { EquipmentCatalogue::Load(e); });
     r.Register<BattleManager>("BattleManager");
     r.Register<TiledShape>("TiledShape");
@@ -64,6 +67,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Register<CloseOrOpenTab>("CloseOrOpenTab");
     r.Register<PanelPositionToScreen>("PanelPositionToScreen");
     r.Register<SliceBackground>("SliceBackground");
+    r.Register<PoolCurrencyGold>("PoolCurrencyGold");
+    r.Register<PoolCurrencyGem>("PoolCurrencyGem");
     r.Register<CameraManager>("CameraManager");
     r.Register<CameraShake>("CameraShake");
     r.Register<engine::Camera>("Camera");
