@@ -28,6 +28,7 @@
 #include "foundation/UIManager.hpp"
 #include "kit/KitAnalytics.hpp"
 #include "kit/ads/KitAds.hpp"
+#include "meta/MetaComponents.hpp"
 #include "services/AnalyticsManager.hpp"
 #include "services/ServiceComponents.hpp"
 
@@ -77,6 +78,7 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     RegisterBuildingComponents(r);
     RegisterCommanderComponents(r);
     RegisterServiceComponents(r);
+    RegisterMetaComponents(r);
 }
 
 }  // namespace game

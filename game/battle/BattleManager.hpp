@@ -28,6 +28,9 @@ class BattleManager : public engine::Component {
 
     const std::vector<Character*>& Units() const { return _units; }
     const std::vector<Enemie*>& Enemies() const { return _enemies; }
+    // The level's stage text of the analytics events.
+    const std::string& GetAnalyticsLevelKey() const { return _analyticsLevelKey; }
+    const std::vector<engine::Handle<BattleSite>>& GetBarracks() const { return _barracks; }
     bool IsEndGame() const { return _isEndGame; }
     EnemyCastle* GetEnemyCastle() const { return _enemyCastle.Get(); }
 

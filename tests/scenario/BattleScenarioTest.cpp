@@ -216,7 +216,8 @@ namespace {
 
 // A bot learns what its tap reached: the site it opened, or nothing at all.
 TEST_F(ScenarioTest, TapAnswersWhatItReached) {
-    const RunResult r = Run("advance 10\ntap Barrack_1\ntap Rest_1\nquit\n");
+    // A guard post catches no tap (the resting spots lie under the bottom bar).
+    const RunResult r = Run("advance 10\ntap Barrack_1\ntap Post_1\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.answers.size(), 4u) << r.out;
     EXPECT_EQ(r.answers[1]["ok"], true);
