@@ -16,8 +16,17 @@ class MetaFixture : public BuildingsFixture {
   protected:
     void SetUp() override {
         BuildingsFixture::SetUp();
+        Texts();
+        MakeWallets();
+    }
+    void Texts() {
         engine->Module<engine::Localization>().LoadTable("Localization");
         engine->Module<engine::Localization>().SetLanguage("English");
+    }
+    // The game stops and starts again on the same data folder.
+    void Reboot() {
+        Restart();
+        Texts();
         MakeWallets();
     }
     // The battlefield brings its gold; gems come here.

@@ -157,8 +157,7 @@ TEST_F(OfflineRewardsTest, AClaimIsStoredWithANewMomentAndIsNeverPaidTwice) {
     EXPECT_EQ(gold->Value(), 94) << "a second tap pays nothing";
     (void)canvas;
 
-    Restart();
-    MakeWallets();
+    Reboot();
     Site(0, 3);
     Site(1, 5);
     Site(2, 100, false);
