@@ -10,8 +10,10 @@
 #include "battle/EnemyCastle.hpp"
 #include "buildings/Barrack.hpp"
 #include "buildings/Building.hpp"
+#include "buildings/ClickPanel.hpp"
 #include "buildings/OpenBuildingPanel.hpp"
 #include "buildings/UpgradeBuildingPanel.hpp"
+#include "buildings/WorldTapRouter.hpp"
 #include "engine/Camera.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "equipment/BoxOpenCanvas.hpp"
@@ -199,6 +201,7 @@ void AutoplayModule::Decide() {
             engine_.Module<engine::EventSystem>().TapObject(*close);
         return;
     }
+    if (CloseWindows()) return;
     // What the chests gave: merged where three match, the best item worn in each slot.
     if (!dressed_) {
         if (game::EquipmentPanel* bag = game::EquipmentPanel::Get()) {
@@ -212,6 +215,56 @@ void AutoplayModule::Decide() {
     for (const auto& site : sites_) sites.push_back(site.Get());
     const auto want = NextPurchase(strategy, sites);
     Reach(want, gold->Value());
+}
+
+namespace {
+
+// The windows that may cover the field, and the button a person closes (or claims) each with.
+struct CoveringWindow {
+    const char* window;
+    const char* button;
+};
+constexpr CoveringWindow kCoveringWindows[] = {
+    {"Canvas/GoldBonus/Window", "Canvas/GoldBonus/Window/Panel/Close"},
+    {"Canvas/OfflineReward/Window", "Canvas/OfflineReward/Window/Panel/Claim"},
+    {"Canvas/UpgradeScreen/AdOffer", "Canvas/UpgradeScreen/AdOffer/Panel/Close"},
+    {"Canvas/UpgradeScreen/Window", "Canvas/UpgradeScreen/Window/Panel/Close"},
+    {"Canvas/SettingsScreen/Window", "Canvas/SettingsScreen/Window/Panel/Close"},
+    {"Canvas/DebugPanel/Window", "Canvas/DebugPanel/Window/Panel/Close"},
+    // The bottom bar's screens go back to the battle through its battle tab.
+    {"Canvas/StoreScreen/Window", "BottomBar/BattleTab"},
+    {"Canvas/EquipmentScreen/Window", "BottomBar/BattleTab"},
+};
+
+}  // namespace
+
+bool AutoplayModule::CloseWindows() {
+    auto& ui = engine_.Module<engine::EventSystem>();
+    for (const CoveringWindow& w : kCoveringWindows) {
+        engine::GameObject* window = engine_.Find(w.window);
+        if (!window || !window->activeInHierarchy()) continue;
+        if (engine::GameObject* button = engine_.Find(w.button)) ui.TapObject(*button);
+        return true;
+    }
+    return false;
+}
+
+std::optional<engine::Vec2> AutoplayModule::EmptyGround() {
+    auto& ui = engine_.Module<engine::EventSystem>();
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return std::nullopt;
+    const engine::Vec2 screen = ui.screenSize();
+    // Down the screen's edges and middle: the first point where only the tap catcher lies over
+    // the field and no site is within reach.
+    for (float fy : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f})
+        for (float fx : {0.04f, 0.96f, 0.5f}) {
+            const engine::Vec2 p{screen.x * fx, screen.y * fy};
+            engine::GameObject* top = ui.Raycast(p);
+            if (!top || !top->GetComponent<game::ClickPanel>()) continue;
+            const engine::Vec3 world = cam->ScreenToWorldPoint({p.x, p.y, 0});
+            if (!game::WorldTapRouter::BuildingAt(engine_, world)) return p;
+        }
+    return std::nullopt;
 }
 
 void AutoplayModule::Reach(const std::optional<Purchase>& want, int64_t gold) {
@@ -265,7 +318,7 @@ void AutoplayModule::Reach(const std::optional<Purchase>& want, int64_t gold) {
         const bool shown = (b->OpenPanel() && b->OpenPanel()->IsShown()) ||
                            (b->UpgradePanel() && b->UpgradePanel()->IsShown());
         if (shown) {
-            ui.Tap(kEmptyGround);
+            if (auto ground = EmptyGround()) ui.Tap(*ground);
             return;
         }
     }

@@ -250,7 +250,7 @@ int Window::Run(engine::Engine& e) {
         const double dt = std::min(double(now - last) / frequency, 0.1);
         last = now;
         elapsed += dt;
-        e.Frame(float(dt));
+        e.DisplayFrame(float(dt));
         if (sound) sound->Update();
         SDL_SetRenderDrawColor(impl_->renderer, 24, 30, 38, 255);
         SDL_RenderClear(impl_->renderer);

@@ -22,7 +22,7 @@ TEST_F(BagScenarioTest, WearLevelAndMergeThroughTheBagScreen) {
         "setpref equipment_item_id_0_1_level int 4\n"
         "advance 10\n"
         "prefs\n"                                    // 9
-        "tap Canvas/BagButton\n"                     // 10
+        "tap BottomBar/Bag\n"                        // 10
         "tap EquipmentItem3_0\n"                     // 11
         "tap EquipmentScreen/Info/Panel/Equip\n"     // 12
         "tap EquipmentItem3_0\n"                     // 13: now in its slot

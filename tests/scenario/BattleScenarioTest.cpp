@@ -52,7 +52,7 @@ TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle
 // The battle's state at the win of Level_0 with seed 1, as a fingerprint. It moves whenever the
 // battle plays differently: a change that means to alter the battle updates it and says why.
 TEST_F(BattleScenarioTest, GoldenStateHashOfLevelZeroWithSeedOne) {
-    const std::string kGolden = "41db0fa7129de1a8";
+    const std::string kGolden = "1a613db7fd713792";
     const RunResult r = AutoplayFresh(1);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json* s = Summary(r);
@@ -227,10 +227,11 @@ namespace {
 
 // A bot learns what its tap reached: the site it opened, or nothing at all.
 TEST_F(ScenarioTest, TapAnswersWhatItReached) {
-    // The new-equipment panel of a first start is closed first.
+    // The new-equipment panel of a first start is closed first; a guard post catches no tap
+    // (the resting spots lie under the bottom bar).
     const RunResult r =
         Run("advance 10\ntap Canvas/OpenEquipmentPanel/Panel/Window/Close\ntap Barrack_1\n"
-            "tap Rest_1\nquit\n");
+            "tap Post_1\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.answers.size(), 5u) << r.out;
     EXPECT_EQ(r.answers[1]["reached"], "Level/Canvas/OpenEquipmentPanel/Panel/Window/Close");

@@ -82,6 +82,11 @@ class AutoplayModule : public engine::FrameModule {
     // Moves the finger one step towards `want`: a tap on the site, then a tap on the panel's buy
     // button, or a press held on the upgrade button while the upgrades are still wanted.
     void Reach(const std::optional<Purchase>& want, int64_t gold);
+    // Closes (or claims) the first window that covers the field; false when none does.
+    bool CloseWindows();
+    // A screen point with only the tap catcher over the field and no site within reach: where a
+    // person taps to close a panel.
+    std::optional<engine::Vec2> EmptyGround();
     // Items in the inventory, all entries together.
     int InventoryTotal() const;
 
@@ -102,8 +107,6 @@ class AutoplayModule : public engine::FrameModule {
         bool upgrade = false;
         double since = 0;
     } hand_;
-    // A screen point (pixels from the bottom left) with neither a site nor a control under it.
-    static constexpr engine::Vec2 kEmptyGround{12, 12};
     // Game seconds a tapped site's panel may take to show.
     static constexpr double kPanelPatience = 3;
     double adTapped_ = 0;
