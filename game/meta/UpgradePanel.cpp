@@ -1,7 +1,7 @@
 #include "meta/UpgradePanel.hpp"
 
 #include <algorithm>
-#include <regex>
+#include <string_view>
 
 #include "engine/Engine.hpp"
 #include "engine/PlayerPrefs.hpp"
@@ -64,9 +64,17 @@ void AdUpgradeItem::OnAdBuy() {
         {});
 }
 
+// "upgrade_item_{id}_is_buy", {id} a decimal integer.
 bool UpgradePanel::IsUpgradeKey(const std::string& key) {
-    static const std::regex pattern("upgrade_item_-?[0-9]+_is_buy");
-    return std::regex_match(key, pattern);
+    static constexpr std::string_view head = "upgrade_item_", tail = "_is_buy";
+    if (key.size() <= head.size() + tail.size()) return false;
+    if (key.compare(0, head.size(), head) != 0) return false;
+    if (key.compare(key.size() - tail.size(), tail.size(), tail) != 0) return false;
+    std::string_view id(key);
+    id = id.substr(head.size(), id.size() - head.size() - tail.size());
+    if (id.front() == '-') id.remove_prefix(1);
+    return !id.empty() &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::vector<std::string> UpgradePanel::StoredKeys(engine::PlayerPrefs& prefs) {
