@@ -78,10 +78,11 @@ class Atlas {
     std::map<std::string, std::map<std::string, Vec2>, std::less<>> skeletons_;
 };
 
-// Every picture name the content under `contentDir` asks for: each skin attachment of the
-// skeletons in animations/skeletons, and the values of picture fields (sprite, _canPressSprite,
-// _notPressSprite, _emojis, Icon, Background, RarePanel) in templates, scenes, levels and the
-// equipment catalogue, Tiled properties included. Throws ContentError for a file that is not JSON.
+// Every picture name the content under `contentDir` asks for: each skin attachment and each
+// animation's attachment key of the skeletons in animations/skeletons, and the values of picture
+// fields (sprite, _canPressSprite, _notPressSprite, _emojis, Icon, Background, RarePanel) in
+// templates, scenes, levels and the equipment catalogue, Tiled properties included. Throws
+// ContentError for a file that is not JSON.
 std::vector<PictureRef> ContentPictures(const std::filesystem::path& contentDir);
 
 }  // namespace engine
