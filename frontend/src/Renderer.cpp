@@ -22,17 +22,152 @@ SDL_Color ToSdl(engine::Color c) {
     return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
+// Straight-alpha RGBA rows to ARGB words, the software renderer's own format, so copies need
+// no conversion; `solidRows` rows of opaque white follow.
+SDL_Texture* MakePage(SDL_Renderer* r, int width, int height, const uint8_t* rgba, int solidRows) {
+    const int h = height + solidRows;
+    SDL_Texture* t =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, h);
+    if (!t) return nullptr;
+    std::vector<uint32_t> pixels(size_t(width) * size_t(h), 0xffffffffu);
+    if (rgba)
+        for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+            const uint8_t* p = rgba + i * 4;
+            pixels[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+    SDL_UpdateTexture(t, nullptr, pixels.data(), width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+// The region's pixels resampled to `w` x `h` by averaging the source pixels each target pixel
+// covers (weighted by alpha, so edges do not darken), into `out` (RGBA rows of `outWidth`).
+void Resample(const engine::AtlasPage& page, const engine::AtlasRegion& r, int w, int h,
+              std::vector<uint8_t>& out, int outWidth, int ox, int oy) {
+    const double sx = double(r.width) / w, sy = double(r.height) / h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double x0 = x * sx, x1 = (x + 1) * sx, y0 = y * sy, y1 = (y + 1) * sy;
+            double acc[4] = {0, 0, 0, 0}, area = 0;
+            for (int py = int(y0); py < int(std::ceil(y1)) && py < r.height; ++py)
+                for (int px = int(x0); px < int(std::ceil(x1)) && px < r.width; ++px) {
+                    const double wx = std::min(x1, double(px + 1)) - std::max(x0, double(px));
+                    const double wy = std::min(y1, double(py + 1)) - std::max(y0, double(py));
+                    const double a = wx * wy;
+                    const uint8_t* p =
+                        &page.rgba[(size_t(r.y + py) * size_t(page.width) + size_t(r.x + px)) * 4];
+                    const double alpha = p[3] / 255.0;
+                    for (int c = 0; c < 3; ++c) acc[c] += p[c] * alpha * a;
+                    acc[3] += alpha * a;
+                    area += a;
+                }
+            uint8_t* o = &out[(size_t(oy + y) * size_t(outWidth) + size_t(ox + x)) * 4];
+            for (int c = 0; c < 3; ++c)
+                o[c] = uint8_t(acc[3] > 0 ? std::clamp(acc[c] / acc[3], 0.0, 255.0) + 0.5 : 0);
+            const double alpha = area > 0 ? acc[3] / area : 0;
+            o[3] = uint8_t(std::clamp(alpha * 255.0, 0.0, 255.0) + 0.5);
+        }
+}
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
+void Renderer::ReleaseScaled() {
+    for (auto& p : scaledPages_)
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    scaledPages_.clear();
+    scaledRegions_.clear();
+}
+
+void Renderer::SetPictureScale(float scale) {
+    if (scale == pictureScale_) return;
+    Flush();
+    ReleaseScaled();
+    pictureScale_ = scale;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    if (!atlas_ || !(info.flags & SDL_RENDERER_SOFTWARE) || scale <= 0 ||
+        std::abs(scale - 1) < 1e-3f)
+        return;
+    const auto& pages = atlas_->pages();
+    std::vector<std::vector<uint8_t>> scaled(pages.size());
+    std::vector<std::pair<int, int>> sizes(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        sizes[i] = {int(std::ceil(float(pages[i].width) * scale)) + 1,
+                    int(std::ceil(float(pages[i].height) * scale)) + 1};
+        scaled[i].assign(size_t(sizes[i].first) * size_t(sizes[i].second) * 4, 0);
+    }
+    for (const std::string& name : atlas_->Names()) {
+        const engine::AtlasRegion* r = atlas_->Find(name);
+        if (!r || size_t(r->page) >= pages.size()) continue;
+        engine::AtlasRegion s = *r;
+        s.x = int(std::floor(float(r->x) * scale));
+        s.y = int(std::floor(float(r->y) * scale));
+        s.width = std::max(1, int(std::lround(float(r->width) * scale)));
+        s.height = std::max(1, int(std::lround(float(r->height) * scale)));
+        const auto [pw, ph] = sizes[size_t(r->page)];
+        if (s.x + s.width > pw || s.y + s.height > ph) continue;
+        Resample(pages[size_t(r->page)], *r, s.width, s.height, scaled[size_t(r->page)], pw, s.x,
+                 s.y);
+        scaledRegions_[r] = s;
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SDL_Texture* t =
+            MakePage(renderer_, sizes[i].first, sizes[i].second, scaled[i].data(), kSolidRows);
+        if (!t) {
+            ReleaseScaled();
+            return;
+        }
+        scaledPages_.push_back({t, sizes[i].first, sizes[i].second + kSolidRows});
+    }
+}
+
 Renderer::~Renderer() {
     ReleaseTextures();
+    if (layer_) SDL_DestroyTexture(layer_);
     for (auto& [size, font] : fonts_)
         if (font) TTF_CloseFont(font);
 }
 
+void Renderer::CachedLayer(uint64_t key, const std::function<void()>& draw) {
+    if (!layer_ || layerWidth_ != width_ || layerHeight_ != height_) {
+        if (layer_) SDL_DestroyTexture(layer_);
+        layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   std::max(width_, 1), std::max(height_, 1));
+        layerWidth_ = width_;
+        layerHeight_ = height_;
+        layerValid_ = false;
+    }
+    Flush();
+    if (!layer_ || SDL_SetRenderTarget(renderer_, layer_) != 0) {
+        draw();
+        return;
+    }
+    if (!layerValid_ || layerKey_ != key) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const ClipState clip = wantedClip_;
+        wantedClip_ = {};
+        clipApplied_ = false;
+        draw();
+        Flush();
+        wantedClip_ = clip;
+        layerKey_ = key;
+        layerValid_ = true;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    clipApplied_ = false;  // a new target starts unclipped
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    appliedClip_ = {};
+    clipApplied_ = true;
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+    ++stats_.drawCalls;
+}
+
 void Renderer::ReleaseTextures() {
+    ReleaseScaled();
     for (auto& p : pages_)
         if (p.texture) SDL_DestroyTexture(p.texture);
     pages_.clear();
@@ -48,18 +183,12 @@ bool Renderer::SetAtlas(const engine::Atlas& atlas, std::string& error) {
     atlas_ = nullptr;
     std::vector<PageTexture> pages;
     auto upload = [&](int width, int height, const uint8_t* rgba) -> bool {
-        const int h = height + kSolidRows;
-        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
-                                           SDL_TEXTUREACCESS_STATIC, width, h);
+        SDL_Texture* t = MakePage(renderer_, width, height, rgba, kSolidRows);
         if (!t) {
             error = std::string("cannot make a texture: ") + SDL_GetError();
             return false;
         }
-        std::vector<uint8_t> pixels(size_t(width) * h * 4, 255);
-        if (rgba) std::copy(rgba, rgba + size_t(width) * height * 4, pixels.begin());
-        SDL_UpdateTexture(t, nullptr, pixels.data(), width * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        pages.push_back({t, width, h});
+        pages.push_back({t, width, height + kSolidRows});
         return true;
     };
     for (const engine::AtlasPage& p : atlas.pages())
@@ -69,6 +198,10 @@ bool Renderer::SetAtlas(const engine::Atlas& atlas, std::string& error) {
         }
     pages_ = std::move(pages);
     atlas_ = &atlas;
+    layerValid_ = false;
+    const float scale = pictureScale_;
+    pictureScale_ = 0;
+    SetPictureScale(scale);
     return true;
 }
 
@@ -161,9 +294,36 @@ void Renderer::Quad(const engine::Vec2 (&corners)[4], const engine::Vec2 (&uv)[4
 void Renderer::Sprite(const engine::AtlasRegion& region, const SpritePlacement& at,
                       engine::Color tint) {
     if (size_t(region.page) >= pages_.size() || !atlas_) return;
+    // Upright at the resampled scale: the resampled copy, on whole pixels, copied unscaled.
+    if (!scaledPages_.empty() && at.rotation == 0 &&
+        std::abs(std::abs(at.scale.x) - pictureScale_) < pictureScale_ * 0.005f &&
+        std::abs(std::abs(at.scale.y) - pictureScale_) < pictureScale_ * 0.005f)
+        if (auto it = scaledRegions_.find(&region); it != scaledRegions_.end()) {
+            const engine::AtlasRegion& s = it->second;
+            const PageTexture& page = scaledPages_[size_t(s.page)];
+            Use(page.texture);
+            const engine::Vec2 pivot = at.pivot.value_or(region.pivot);
+            const float w = float(s.width), h = float(s.height);
+            // A mirrored picture lies on the other side of its pivot.
+            const float px = at.scale.x < 0 ? 1 - pivot.x : pivot.x;
+            const float py = at.scale.y < 0 ? 1 - pivot.y : pivot.y;
+            const float left = std::round(at.position.x - px * w);
+            const float top = std::round(at.position.y - (1 - py) * h);
+            float u0 = float(s.x) / float(page.width);
+            float u1 = float(s.x + s.width) / float(page.width);
+            if (at.scale.x < 0) std::swap(u0, u1);
+            float v0 = float(s.y) / float(page.height);
+            float v1 = float(s.y + s.height) / float(page.height);
+            if (at.scale.y < 0) std::swap(v0, v1);
+            const engine::Vec2 corners[4] = {
+                {left, top}, {left + w, top}, {left + w, top + h}, {left, top + h}};
+            const engine::Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+            return Quad(corners, uv, tint);
+        }
     const PageTexture& page = pages_[size_t(region.page)];
     Use(page.texture);
     const engine::Vec2 pivot = at.pivot.value_or(region.pivot);
+
     const float w = float(region.width) * at.scale.x, h = float(region.height) * at.scale.y;
     // Corners around the pivot, y down: top left, top right, bottom right, bottom left.
     const float left = -pivot.x * w, right = (1 - pivot.x) * w;
@@ -231,10 +391,16 @@ void Renderer::NineSlice(const engine::AtlasRegion& region, const PixelRect& dst
     const float W = float(region.width), H = float(region.height);
     const float us[4] = {0, bl / W, 1 - br / W, 1};
     const float vs[4] = {0, bt / H, 1 - bb / H, 1};
+    // An axis the box does not stretch is one piece along it: a bar only made longer is three
+    // quads, not nine.
+    const bool oneColumn = std::abs(dst.w - W * borderScale) < 0.5f;
+    const bool oneRow = std::abs(dst.h - H * borderScale) < 0.5f;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
-            const PixelRect cell{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
-            const PixelRect part{us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]};
+            if ((oneRow && row != 0) || (oneColumn && col != 0)) continue;
+            const int r1 = oneRow ? 3 : row + 1, c1 = oneColumn ? 3 : col + 1;
+            const PixelRect cell{xs[col], ys[row], xs[c1] - xs[col], ys[r1] - ys[row]};
+            const PixelRect part{us[col], vs[row], us[c1] - us[col], vs[r1] - vs[row]};
             if (cell.w > 0 && cell.h > 0 && part.w > 0 && part.h > 0)
                 SpriteIn(region, cell, tint, part);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/Camera.hpp"
@@ -110,12 +111,19 @@ void SceneRenderer::Setup(engine::Engine& e) {
         ppu_ = screenH_ / (2 * std::max(cam->orthographicSize, 1e-3f)) * ky_;
     }
     pictureScale_ = ppu_ / (kArtPixelsPerUnit * atlasScale);
+    r_.SetPictureScale(pictureScale_);
 }
 
 uint8_t SceneRenderer::RoleOf(engine::Component& c) {
     const std::type_info* type = &typeid(c);
-    for (const auto& [t, role] : roles_)
-        if (t == type) return role;
+    // Asked for every component every frame: a direct-mapped cache before the list.
+    auto& slot = roleCache_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % roleCache_.size()];
+    if (slot.first == type) return slot.second;
+    for (const auto& entry : roles_)
+        if (entry.first == type) {
+            slot = entry;
+            return entry.second;
+        }
     uint8_t role = kNone;
     if (dynamic_cast<engine::SpriteRenderer*>(&c)) role = kSprite;
     if (dynamic_cast<engine::SkeletonAnimation*>(&c)) role = kSkeleton;
@@ -123,6 +131,7 @@ uint8_t SceneRenderer::RoleOf(engine::Component& c) {
     if (dynamic_cast<engine::Graphic*>(&c)) role = kGraphic;
     if (dynamic_cast<engine::Canvas*>(&c)) role = kCanvas;
     roles_.push_back({type, role});
+    slot = roles_.back();
     return role;
 }
 
@@ -176,7 +185,18 @@ void SceneRenderer::Draw(engine::Engine& e) {
         return a.sequence < b.sequence;
     });
     if (engine::Camera::main()) {
-        DrawGround(e);
+        // The ground changes only with the camera or the areas: drawn once, then copied.
+        auto* nav = e.FindModule<engine::NavigationModule>();
+        uint64_t key = 1469598103934665603ull;
+        auto mix = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+        for (float v : {camera_.x, camera_.y, ppu_}) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            mix(bits);
+        }
+        mix(nav ? nav->Generation() : 0);
+        mix(nav ? nav->AreaCount() : 0);
+        r_.CachedLayer(key, [&] { DrawGround(e); });
         for (const WorldItem& item : items_) switch (item.kind) {
                 case WorldItem::Kind::Sprite:
                     DrawSprite(static_cast<engine::SpriteRenderer&>(*item.component));

@@ -129,7 +129,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
             error = std::string("no window: ") + SDL_GetError();
             return nullptr;
         }
-        impl->sdl = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+        impl->sdl =
+            SDL_CreateRenderer(impl->window, -1, options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->window, -1, 0);
     }
     if (!impl->sdl) {
@@ -265,9 +266,10 @@ FrameStats Window::Draw(engine::Engine& e) {
     return m.renderer->stats();
 }
 
-void Window::Present(engine::Engine& e) {
-    Draw(e);
+FrameStats Window::Present(engine::Engine& e) {
+    const FrameStats stats = Draw(e);
     if (impl_->window) SDL_RenderPresent(impl_->sdl);
+    return stats;
 }
 
 bool Window::Screenshot(engine::Engine& e, const std::string& file, std::string& error) {

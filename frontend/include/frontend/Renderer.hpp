@@ -4,6 +4,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ class Renderer {
     const engine::Atlas* atlas() const { return atlas_; }
     // Null for a picture the atlas does not hold (or with no atlas).
     const engine::AtlasRegion* Find(std::string_view name) const;
+    // On a renderer whose scaling is slow (software), pictures drawn upright at this scale
+    // (target pixels per atlas pixel) come from copies of the pages resampled once to it, so
+    // they are copied unscaled. Elsewhere, or for 0 or 1, nothing changes.
+    void SetPictureScale(float scale);
     // The DejaVu file texts use; false when it cannot be opened (texts are then skipped).
     bool SetFont(const std::string& path);
 
@@ -92,6 +97,11 @@ class Renderer {
 
     // Later drawing is clipped to `clip` (target pixels); nothing to lift the clip.
     void SetClip(const std::optional<PixelRect>& clip);
+
+    // A layer over the whole target that `draw` paints once and that is shown again, copied
+    // whole and opaque, while `key` stays the same (the ground under a camera that keeps still).
+    // Without render targets `draw` simply runs every time.
+    void CachedLayer(uint64_t key, const std::function<void()>& draw);
 
   private:
     struct PageTexture {
@@ -133,6 +143,17 @@ class Renderer {
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     FrameStats stats_;
+
+    // The pages resampled to `pictureScale_`, and where each picture lies on them.
+    float pictureScale_ = 0;
+    std::vector<PageTexture> scaledPages_;
+    std::unordered_map<const engine::AtlasRegion*, engine::AtlasRegion> scaledRegions_;
+    void ReleaseScaled();
+
+    SDL_Texture* layer_ = nullptr;
+    uint64_t layerKey_ = 0;
+    bool layerValid_ = false;
+    int layerWidth_ = 0, layerHeight_ = 0;
 
     std::string fontPath_;
     std::unordered_map<int, TTF_Font*> fonts_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <typeinfo>
 #include <utility>
@@ -71,6 +72,7 @@ class SceneRenderer {
     std::vector<WorldItem> items_;
     std::vector<engine::Graphic*> worldGraphics_;
     std::vector<std::pair<const std::type_info*, uint8_t>> roles_;
+    std::array<std::pair<const std::type_info*, uint8_t>, 64> roleCache_{};
 };
 
 }  // namespace frontend

@@ -20,6 +20,7 @@ struct WindowOptions {
     // driver is "dummy", so frames render and read back with no display.
     bool offscreen = false;
     std::string renderer;  // an SDL render driver ("software", "opengl"); empty lets SDL pick
+    bool vsync = true;     // presenting waits for the display (off for measuring)
     bool sound = true;
     bool showStats = false;  // the frame rate and the render time in the top left corner
 };
@@ -46,8 +47,9 @@ class Window {
     // Takes the platform's events only (a scripted run drives the frames itself). False once the
     // window was closed.
     bool PollEvents(engine::Engine& engine);
-    // Draws the engine's present state and shows it, without running a frame.
-    void Present(engine::Engine& engine);
+    // Draws the engine's present state and shows it, without running a frame; the counters of
+    // that drawing.
+    FrameStats Present(engine::Engine& engine);
     // Draws the engine's present state into the back buffer; the counters of that drawing.
     FrameStats Draw(engine::Engine& engine);
     // Draws the present state and writes it as PNG (or BMP for a .bmp name). False, with
