@@ -366,10 +366,9 @@ void Renderer::NineSlice(const engine::AtlasRegion& region, const PixelRect& dst
                          engine::Color tint) {
     const auto& s = region.slice;  // left, top, right, bottom in 1x pixels
     if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) return SpriteIn(region, dst, tint);
-    const float k = atlas_ ? float(atlas_->scale()) : 1.0f;  // atlas pixels per 1x pixel
-    // Borders in atlas pixels, then on the target; a box smaller than its borders shrinks them
-    // in proportion rather than folding over.
-    float bl = float(s[0]) * k, bt = float(s[1]) * k, br = float(s[2]) * k, bb = float(s[3]) * k;
+    // Borders in atlas pixels (the index gives them at its own scale), then on the target; a
+    // box smaller than its borders shrinks them in proportion rather than folding over.
+    float bl = float(s[0]), bt = float(s[1]), br = float(s[2]), bb = float(s[3]);
     bl = std::min(bl, float(region.width) / 2);
     br = std::min(br, float(region.width) / 2);
     bt = std::min(bt, float(region.height) / 2);
@@ -386,11 +385,25 @@ void Renderer::NineSlice(const engine::AtlasRegion& region, const PixelRect& dst
         dt *= f;
         db *= f;
     }
-    const float xs[4] = {dst.x, dst.x + dl, dst.x + dst.w - dr, dst.x + dst.w};
-    const float ys[4] = {dst.y, dst.y + dt, dst.y + dst.h - db, dst.y + dst.h};
+    // Cell edges on whole pixels: pieces that meet between pixels leave a seam on renderers
+    // that round each piece on its own.
+    const float xs[4] = {std::round(dst.x), std::round(dst.x + dl), std::round(dst.x + dst.w - dr),
+                         std::round(dst.x + dst.w)};
+    const float ys[4] = {std::round(dst.y), std::round(dst.y + dt), std::round(dst.y + dst.h - db),
+                         std::round(dst.y + dst.h)};
     const float W = float(region.width), H = float(region.height);
-    const float us[4] = {0, bl / W, 1 - br / W, 1};
-    const float vs[4] = {0, bt / H, 1 - bb / H, 1};
+    float us[4] = {0, bl / W, 1 - br / W, 1};
+    float vs[4] = {0, bt / H, 1 - bb / H, 1};
+    // Borders that meet leave no middle to stretch: the one pixel row or column where they
+    // meet stretches instead.
+    auto widen = [](float(&f)[4], float size) {
+        if (f[2] - f[1] >= 1 / size) return;
+        const float mid = (f[1] + f[2]) / 2;
+        f[1] = mid - 0.5f / size;
+        f[2] = mid + 0.5f / size;
+    };
+    widen(us, W);
+    widen(vs, H);
     // An axis the box does not stretch is one piece along it: a bar only made longer is three
     // quads, not nine.
     const bool oneColumn = std::abs(dst.w - W * borderScale) < 0.5f;

@@ -235,9 +235,10 @@ void SceneRenderer::DrawGround(engine::Engine& e) {
                 if (ax >= bx || ay >= by) continue;
                 const engine::AtlasRegion* use = pick(tx, ty, ax, ay, bx, by);
                 if (!use) continue;
+                // Edges on whole pixels, shared by neighbours: no seam and no overlap.
                 const engine::Vec2 tl = ToTarget({ax, by, 0}), br = ToTarget({bx, ay, 0});
-                // A hair of overlap hides seams between neighbouring tiles.
-                r_.SpriteIn(*use, {tl.x, tl.y, br.x - tl.x + 0.5f, br.y - tl.y + 0.5f}, {},
+                const float x0 = std::round(tl.x), y0 = std::round(tl.y);
+                r_.SpriteIn(*use, {x0, y0, std::round(br.x) - x0, std::round(br.y) - y0}, {},
                             {ax - tx, 1 - (by - ty), bx - ax, by - ay});
             }
     };
@@ -261,6 +262,37 @@ void SceneRenderer::DrawGround(engine::Engine& e) {
                       return rect || Inside(*outline, {(ax + bx) / 2, (ay + by) / 2}) ? road
                                                                                       : nullptr;
                   });
+    }
+    // Scenery on the grass outside the field, the same on every frame.
+    {
+        static constexpr const char* kScenery[] = {"ground/tree_round", "ground/tree_pine",
+                                                   "ground/bush",       "ground/flowers",
+                                                   "ground/grass_tuft", "ground/rock_small"};
+        auto onField = [&](engine::Vec2 p) {
+            for (const auto* w : walkable) {
+                const Box b = Bounds(*w);
+                if (p.x > b.minX - 0.4f && p.x < b.maxX + 0.4f && p.y > b.minY - 0.4f &&
+                    p.y < b.maxY + 0.4f)
+                    return true;
+            }
+            return false;
+        };
+        // Farther rows first, so a nearer tree covers the one behind it.
+        for (float ty = std::ceil(view.maxY); ty >= std::floor(view.minY) - 1; --ty)
+            for (float tx = std::floor(view.minX) - 1; tx <= std::ceil(view.maxX); ++tx) {
+                const uint32_t h =
+                    Mix(uint32_t(int(tx) * 83492791) ^ uint32_t(int(ty) * 297121507));
+                if (h % 3 != 0) continue;
+                const engine::Vec2 at{tx + 0.2f + 0.6f * Unit(h >> 3),
+                                      ty + 0.2f + 0.6f * Unit(h >> 11)};
+                if (onField(at)) continue;
+                const engine::AtlasRegion* pic = r_.Find(kScenery[(h >> 20) % std::size(kScenery)]);
+                if (!pic) continue;
+                SpritePlacement p;
+                p.position = ToTarget({at.x, at.y, 0});
+                p.scale = {pictureScale_, pictureScale_};
+                r_.Sprite(*pic, p, {});
+            }
     }
     // An obstacle that reaches the field's edge is water (a river or a lake shore); one inside
     // the field is a heap of rocks on dark grass.
@@ -525,7 +557,7 @@ void SceneRenderer::DrawWorldGraphic(engine::Graphic& graphic) {
         // On a framed picture below it, it fills the frame's inside: half its borders in.
         if (const engine::AtlasRegion* frame =
                 &sr->gameObject() != &g ? r_.Find(sr->sprite) : nullptr) {
-            const float k = pictureScale_ * float(r_.atlas()->scale()) / 2;
+            const float k = pictureScale_ / 2;
             b = {b.x + float(frame->slice[0]) * k, b.y + float(frame->slice[1]) * k,
                  b.w - float(frame->slice[0] + frame->slice[2]) * k,
                  b.h - float(frame->slice[1] + frame->slice[3]) * k};

@@ -149,6 +149,19 @@ TEST_F(RendererTest, PicturesLandAroundTheirPivotTintedAndClipped) {
     EXPECT_EQ(Pixel(100 + w / 2, 100 + h / 2), 0u);
 }
 
+// Stretched boxes placed between pixels (interface layout gives fractions) leave no seam
+// between their pieces.
+TEST_F(RendererTest, NineSliceBetweenPixelsHasNoSeams) {
+    const engine::AtlasRegion& pill = *atlas.Find("ui/currency_bar");
+    for (float y : {12.0f, 12.5f, 12.3f, 12.7f}) {
+        renderer->BeginFrame({0, 0, 0, 1});
+        renderer->NineSlice(pill, {30.4f, y, 150, 45.2f}, 0.75f, {});
+        renderer->EndFrame();
+        for (int row = int(y) + 4; row < int(y + 45) - 4; ++row)
+            ASSERT_NE(Pixel(100, row), 0u) << "a seam at row " << row << " for a box at " << y;
+    }
+}
+
 // Text in two scripts: Cyrillic has glyphs in the font, so it covers pixels like Latin does.
 TEST_F(RendererTest, TextDrawsLatinAndCyrillicInsideItsBox) {
     auto covered = [&](const char* text) {

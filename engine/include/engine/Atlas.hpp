@@ -26,7 +26,8 @@ struct AtlasRegion {
     int page = 0;
     int x = 0, y = 0, width = 0, height = 0;  // page pixels, origin top left
     Vec2 pivot{0.5f, 0.5f};                   // fraction of the region, x from left, y from bottom
-    std::array<int, 4> slice{};  // nine-slice borders left, top, right, bottom; 0: none
+    std::array<int, 4>
+        slice{};  // nine-slice borders left, top, right, bottom, in page pixels; 0: none
 };
 
 // One decoded page: straight-alpha RGBA rows, top to bottom.
