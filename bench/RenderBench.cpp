@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchFolder.hpp"
 #include "Game.hpp"
 #include "engine/Atlas.hpp"
 #include "engine/Engine.hpp"
@@ -22,18 +23,10 @@ std::filesystem::path ArtDir() {
     return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "art";
 }
 
-std::filesystem::path FreshData(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("rr-renderbench-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 game::GameOptions Options(const std::string& name) {
     game::GameOptions o;
     o.contentDir = RR_TEST_CONTENT_DIR;
-    o.dataDir = FreshData(name);
+    o.dataDir = FreshFolder("render-" + name);
     o.seed = 1;
     return o;
 }

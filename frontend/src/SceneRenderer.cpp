@@ -69,17 +69,6 @@ Box Bounds(const std::vector<engine::Vec2>& outline) {
     return b;
 }
 
-// Even-odd rule.
-bool Inside(const std::vector<engine::Vec2>& poly, engine::Vec2 p) {
-    bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const engine::Vec2 a = poly[i], b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
-}
-
 bool IsAxisRectangle(const std::vector<engine::Vec2>& outline) {
     if (outline.size() != 4) return false;
     const Box b = Bounds(outline);
@@ -259,8 +248,10 @@ void SceneRenderer::DrawGround(engine::Engine& e) {
             tiles(Bounds(*outline),
                   [&](float, float, float ax, float ay, float bx,
                       float by) -> const engine::AtlasRegion* {
-                      return rect || Inside(*outline, {(ax + bx) / 2, (ay + by) / 2}) ? road
-                                                                                      : nullptr;
+                      return rect || engine::Mathf::InsidePolygon(*outline,
+                                                                  {(ax + bx) / 2, (ay + by) / 2})
+                                 ? road
+                                 : nullptr;
                   });
     }
     // Scenery on the grass outside the field, the same on every frame.
@@ -319,7 +310,7 @@ void SceneRenderer::DrawGround(engine::Engine& e) {
         }
         const bool rect = IsAxisRectangle(*outline);
         auto inside = [&](float ax, float ay, float bx, float by) {
-            return rect || Inside(*outline, {(ax + bx) / 2, (ay + by) / 2});
+            return rect || engine::Mathf::InsidePolygon(*outline, {(ax + bx) / 2, (ay + by) / 2});
         };
         const engine::AtlasRegion* floor = edge ? water : grassDark;
         if (floor)
@@ -336,7 +327,7 @@ void SceneRenderer::DrawGround(engine::Engine& e) {
             for (float x = b.minX + step / 2; x < b.maxX; x += step) {
                 const uint32_t h = Mix(++n * 2654435761u);
                 const engine::Vec2 at{x + (Unit(h) - 0.5f) * step * 0.5f, y};
-                if (!Inside(*outline, at) && !rect) continue;
+                if (!engine::Mathf::InsidePolygon(*outline, at) && !rect) continue;
                 const engine::AtlasRegion* rock =
                     (h >> 24) % 3 == 0 && rockSmall ? rockSmall : rockBig;
                 SpritePlacement p;

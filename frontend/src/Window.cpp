@@ -77,7 +77,10 @@ struct Window::Impl {
     }
     engine::Vec2 MouseToScreen(engine::Engine& e, int x, int y) const {
         int w = 1, h = 1;
-        if (window) SDL_GetWindowSize(window, &w, &h);
+        if (window)
+            SDL_GetWindowSize(window, &w, &h);
+        else
+            SDL_GetRendererOutputSize(sdl, &w, &h);
         return ToScreen(e, float(x) / float(std::max(w, 1)), float(y) / float(std::max(h, 1)));
     }
 
@@ -109,7 +112,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // Offscreen needs no video driver at all, only the event queue.
+    if (SDL_Init(options.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no window: ") + SDL_GetError();
         SDL_Quit();
         return nullptr;
