@@ -233,7 +233,7 @@ void SceneRenderer::DrawGround(engine::Engine& e) {
     };
     if (grass)
         tiles(view, [&](float tx, float ty, float, float, float, float) {
-            const uint32_t h = Mix(uint32_t(int(tx) * 73856093) ^ uint32_t(int(ty) * 19349663));
+            const uint32_t h = Mix(uint32_t(int(tx)) * 73856093u ^ uint32_t(int(ty)) * 19349663u);
             return grassDark && (h % 7 == 0) ? grassDark : grass;
         });
     auto* nav = e.FindModule<engine::NavigationModule>();
@@ -272,7 +272,7 @@ void SceneRenderer::DrawGround(engine::Engine& e) {
         for (float ty = std::ceil(view.maxY); ty >= std::floor(view.minY) - 1; --ty)
             for (float tx = std::floor(view.minX) - 1; tx <= std::ceil(view.maxX); ++tx) {
                 const uint32_t h =
-                    Mix(uint32_t(int(tx) * 83492791) ^ uint32_t(int(ty) * 297121507));
+                    Mix(uint32_t(int(tx)) * 83492791u ^ uint32_t(int(ty)) * 297121507u);
                 if (h % 3 != 0) continue;
                 const engine::Vec2 at{tx + 0.2f + 0.6f * Unit(h >> 3),
                                       ty + 0.2f + 0.6f * Unit(h >> 11)};
