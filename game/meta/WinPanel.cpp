@@ -1,6 +1,7 @@
 #include "meta/WinPanel.hpp"
 
 #include "buildings/Barrack.hpp"
+#include "buildings/ClickPanel.hpp"
 #include "buildings/Tower.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Tween.hpp"
@@ -9,6 +10,7 @@
 #include "foundation/AudioManager.hpp"
 #include "foundation/CameraManager.hpp"
 #include "foundation/Currency.hpp"
+#include "foundation/LevelContext.hpp"
 #include "foundation/LoaderCanvas.hpp"
 #include "foundation/Saves.hpp"
 #include "meta/DebugPanel.hpp"
@@ -70,6 +72,8 @@ void WinPanel::OnEnable() {
         r->transform.localScale = {0, 0, 0};
     }
     if (auto* camera = CameraManager::Get()) camera->SetIsTry(false);
+    // A building panel left open would show through the victory.
+    if (LevelContext* level = LevelContext::Of(*this)) level->Piece<ClickPanel>().SendDownedEvent();
     if (_animationWindow) _animationWindow->Scale();
     if (auto* audio = AudioManager::Get()) {
         audio->DisableBackgroundMusic();
