@@ -7,8 +7,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-
 bool PointInPolygon(Vec2 p, const std::vector<Vec2>& poly) {
     bool inside = false;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
