@@ -338,6 +338,7 @@ int64_t Driver::RunFrames(int64_t frames) {
             throw;
         }
         if (game_.loadFailed()) return ran + 1;
+        if (frameHook_) frameHook_();
     }
     return ran;
 }

@@ -111,6 +111,8 @@ class Building : public BattleSite {
     void Start() override;
     // One level of growth on the stats and the upgrade price.
     virtual void GrowOneLevel();
+    // The animator shows the stage the level has reached.
+    void ShowStage();
     // The work loop ends for good once this holds.
     virtual bool WorkEnded() const { return false; }
     // The loaded template of a kind's work: it must exist in the content folder.
