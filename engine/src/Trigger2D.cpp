@@ -7,8 +7,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-
 bool PointInPolygon(Vec2 p, const std::vector<Vec2>& poly) {
     return Mathf::InsidePolygon(poly, p);
 }
