@@ -54,7 +54,7 @@ class DailyRewardsTest : public LevelFixture {
         for (int i = 0; i < kDays; ++i) out += Day(i)->IsGet() ? 'C' : Day(i)->IsOpen() ? 'O' : 'L';
         return out;
     }
-    bool Dot() { return engine->Find("DailyReward/Open/Alert")->activeSelf(); }
+    bool Dot() { return engine->Find("TopButtons/DailyRewards/Alert")->activeSelf(); }
     std::string Label(const std::string& path) {
         engine::GameObject* g = engine->Find("DailyReward/Window/Panel/" + path);
         return g && g->activeInHierarchy() ? g->GetComponent<engine::Text>()->text : "<hidden>";

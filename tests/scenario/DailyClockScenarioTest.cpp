@@ -25,9 +25,10 @@ class DailyClockScenarioTest : public ScenarioTest {
         int64_t paid = 0;
     };
     Seen Start(long long seconds, const std::string& before = "") {
-        std::string script = before + "clock advance " + std::to_string(seconds) +
-                             "\nadvance 8\nget DailyReward/Open/Alert\ntap DailyReward/Open\n"
-                             "advance 1\npref gem\n";
+        std::string script =
+            before + "clock advance " + std::to_string(seconds) +
+            "\nadvance 8\nget TopButtons/DailyRewards/Alert\ntap TopButtons/DailyRewards\n"
+            "advance 1\npref gem\n";
         for (int d = 1; d <= 7; ++d) script += "get " + Day(d) + "\n";
         for (int d : {1, 2, 4, 6}) script += "tap " + Day(d) + "/Claim\n";
         script += "pref gem\nquit\n";
@@ -81,7 +82,7 @@ TEST_F(DailyClockScenarioTest, TheClockMovesBetweenRuns) {
 
 // The countdown of the next day follows the clock within one run.
 TEST_F(DailyClockScenarioTest, TheNextDaysCountdownFollowsTheClock) {
-    const RunResult r = Run("advance 8\ntap DailyReward/Open\nadvance 1\nget " + Day(2) +
+    const RunResult r = Run("advance 8\ntap TopButtons/DailyRewards\nadvance 1\nget " + Day(2) +
                             "/Timer/Time\nclock advance 3600\nadvance 2\nget " + Day(2) +
                             "/Timer/Time\nclock advance 82800\nadvance 2\nget " + Day(2) +
                             "/Claim\nget " + Day(3) + "/Timer/Time\nquit\n");
