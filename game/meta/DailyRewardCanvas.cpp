@@ -21,8 +21,8 @@ void DailyRewardCanvas::Serialize(engine::Archive& a) {
     a("_time", _time);
     a.Required("_saveKey", _saveKey);
     if (a.Loading() && _saveKey.empty()) a.Fail("_saveKey", "must name a store key");
-    // Up to ten years a cycle.
-    a("_timeValue", _timeValue, engine::Above(0, 60.0 * 24 * 3650));
+    // A minute to ten years: a shorter cycle would end, and be stored anew, at every step.
+    a("_timeValue", _timeValue, engine::Between(1, 60.0 * 24 * 3650));
     a("_dailyRewardItems", _dailyRewardItems);
     a.State("_timeLeft", _timeLeft);
     a.State("_totalSeconds", _totalSeconds);
