@@ -1,8 +1,12 @@
 #include "tutors/TutorStep.hpp"
 
+#include "buildings/ClickPanel.hpp"
+#include "buildings/WorldTapRouter.hpp"
 #include "engine/Camera.hpp"
 #include "engine/Tween.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "foundation/CameraManager.hpp"
+#include "foundation/LevelContext.hpp"
 #include "foundation/Saves.hpp"
 
 namespace game {
@@ -20,11 +24,38 @@ void TutorStep::Serialize(engine::Archive& a) {
     a.State("_isStart", _isStart);
 }
 
+namespace {
+template <class T>
+std::vector<T*> AllIn(const engine::Scene* scene) {
+    std::vector<T*> out;
+    if (!scene) return out;
+    scene->ForEach([&](engine::GameObject& g) {
+        if (T* t = g.GetComponent<T>()) out.push_back(t);
+    });
+    return out;
+}
+}  // namespace
+
+TutorStep* TutorStep::Running(engine::Engine& e) {
+    for (engine::Scene* s : e.scenes.loadedScenes())
+        for (TutorStep* step : AllIn<TutorStep>(s))
+            if (step->IsRunning()) return step;
+    return nullptr;
+}
+
+bool TutorStep::OtherRunning() const {
+    for (TutorStep* step : AllIn<TutorStep>(gameObject().scene()))
+        if (step != this && step->IsRunning()) return true;
+    return false;
+}
+
 void TutorStep::ReadCompleted() {
     _isCompleted = !_keyTutor.empty() && Saves::Get().GetBool(_keyTutor);
 }
 
 void TutorStep::Begin() {
+    // A later step may have stored this one meanwhile (an upgrade bought before its step).
+    if (!_isCompleted && !_keyTutor.empty() && Saves::Get().GetBool(_keyTutor)) _isCompleted = true;
     if (_isCompleted) {
         Completed.Raise();
         return;
@@ -50,13 +81,35 @@ void TutorStep::ActivationButtons(bool value) {
         if (o) o->SetActive(value);
     for (auto& c : _disableCell)
         if (c) c->raycastTarget = value;
+    for (WorldTapRouter* router : AllIn<WorldTapRouter>(gameObject().scene())) {
+        if (value)
+            router->Unlock();
+        else
+            router->Lock(AllowedSite());
+    }
+    _locked = !value;
     LockExtra(value);
+}
+
+void TutorStep::LockCamera(bool value) {
+    if (LevelContext* level = LevelContext::Of(*this))
+        level->Piece<CameraManager>().SetIsTry(value);
+}
+
+void TutorStep::LockClickPanel(bool value) {
+    if (LevelContext* level = LevelContext::Of(*this)) level->Piece<ClickPanel>().SetIsTry(value);
+}
+
+void TutorStep::Skip(const std::string& why) {
+    engine::Debug::LogWarning(gameObject().name() + ": skipped, " + why);
+    _isStart = true;
+    OnOpen();
 }
 
 void TutorStep::OnOpen() {
     if (_isFinished) return;
     _isFinished = true;
-    if (_isStart) ActivationButtons(true);
+    if (_locked) ActivationButtons(true);
     StopCursor();
     if (_shadow) _shadow->SetActive(false);
     if (_tutorObject) _tutorObject->SetActive(false);
@@ -118,6 +171,14 @@ void TutorManager::Start() {
     if (Saves::Get().GetBool("tutor_completed")) return;
     for (auto& o : _disableObjects)
         if (o) o->SetActive(false);
+    // The phase ends in this scene: what it hid comes back, or the player would lack the bag
+    // and the store until the next level.
+    if (TutorStep* last = _lastStep.Get())
+        _ended = last->Completed.Subscribe([this] {
+            if (!Saves::Get().GetBool("tutor_completed")) return;
+            for (auto& o : _disableObjects)
+                if (o) o->SetActive(true);
+        });
 }
 
 }  // namespace game

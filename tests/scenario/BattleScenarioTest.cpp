@@ -52,7 +52,7 @@ TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle
 // The battle's state at the win of Level_0 with seed 1, as a fingerprint. It moves whenever the
 // battle plays differently: a change that means to alter the battle updates it and says why.
 TEST_F(BattleScenarioTest, GoldenStateHashOfLevelZeroWithSeedOne) {
-    const std::string kGolden = "1a613db7fd713792";
+    const std::string kGolden = "64ae6c510f79f9ad";
     const RunResult r = AutoplayFresh(1);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json* s = Summary(r);

@@ -1,0 +1,223 @@
+#include "tutors/BarrackTutors.hpp"
+
+#include "foundation/Currency.hpp"
+
+namespace game {
+
+namespace {
+int64_t Gold() {
+    const GoldCurrency* gold = GoldCurrency::Instance();
+    return gold ? gold->Value() : 0;
+}
+}  // namespace
+
+// The first barrack ---------------------------------------------------------------------------
+
+void OpenBarrackTutor::Serialize(engine::Archive& a) {
+    TutorStep::Serialize(a);
+    a("_cell", _cell);
+    a("_isPrice", _isPrice);
+    a("_price", _price);
+}
+
+engine::GameObject* OpenBarrackTutor::Target() const {
+    return _cell ? &_cell->gameObject() : nullptr;
+}
+
+Building* OpenBarrackTutor::AllowedSite() const {
+    return _cell ? _cell->GetSite() : nullptr;
+}
+
+void OpenBarrackTutor::Start() {
+    ReadCompleted();
+    if (_isCompleted) {
+        Completed.Raise();
+        return;
+    }
+    if (!_cell) {
+        Skip("no barrack cell");
+        return;
+    }
+    // A press counts once the interface is locked for it, also in the moment before the hand.
+    _opened = _cell->Opened.Subscribe([this] {
+        if (_locked || _isStart) OnOpen();
+    });
+    if (_isPrice) {
+        if (auto* gold = GoldCurrency::Instance())
+            _goldChanged = gold->OnAddCurrencyEvent.Subscribe([this] { CheckStartTutor(); });
+        CheckStartTutor();
+        return;
+    }
+    ActivationButtons(false);
+    Invoke("StartTutor", kStartDelay, [this] { StartTutor(); });
+}
+
+void OpenBarrackTutor::CheckStartTutor() {
+    if (_isStart || Gold() < _price) return;
+    StartTutor();
+}
+
+void OpenBarrackTutor::StartTutor() {
+    if (_isFinished) return;
+    Begin();
+}
+
+void BuyBarrackTutor::Serialize(engine::Archive& a) {
+    TutorStep::Serialize(a);
+    a("_button", _button);
+    a("_openBarrackPanel", _openBarrackPanel);
+    a("_openBarrackTutor", _openBarrackTutor);
+    a("_clickPanel", _clickPanel);
+    a("_barrack", _barrack);
+}
+
+void BuyBarrackTutor::Start() {
+    ReadCompleted();
+    if (_openBarrackPanel)
+        _bought = _openBarrackPanel->Opened.Subscribe([this] {
+            if (_openBarrackPanel->GetBuilding() == _barrack.Get()) OnOpen();
+        });
+    if (_openBarrackTutor)
+        _previous = _openBarrackTutor->Completed.Subscribe([this] { StartTutor(); });
+    if (_barrack) _buildUp = _barrack->BuildUp.Subscribe([this] { SaveCompleted(); });
+}
+
+void BuyBarrackTutor::StartTutor() {
+    Invoke("InvokeStart", kStartDelay, [this] { InvokeStart(); });
+}
+
+void BuyBarrackTutor::InvokeStart() {
+    if (_isFinished) return;
+    if (!_isCompleted && _barrack && _barrack->GetIsOpen()) {
+        // Built already (its key was lost): nothing to buy, the build counts.
+        SaveCompleted();
+        Skip("the barrack is built already");
+        return;
+    }
+    if (!_isCompleted && _barrack && _barrack->GetIsBuilding()) {
+        // Paid before a restart: the commander builds it, and the build stores both steps.
+        Skip("the barrack is bought already");
+        return;
+    }
+    if (!_isCompleted && (!_button || !_barrack)) {
+        Skip("no buy button or barrack");
+        return;
+    }
+    Begin();
+}
+
+void BuyBarrackTutor::LockExtra(bool value) {
+    LockCamera(value);
+    if (_clickPanel)
+        _clickPanel->SetIsTry(value);
+    else
+        LockClickPanel(value);
+}
+
+void BuyBarrackTutor::SaveCompleted() {
+    const std::string previous = _openBarrackTutor ? _openBarrackTutor->KeyTutor() : "";
+    Store({_keyTutor, previous});
+}
+
+// The first upgrade ---------------------------------------------------------------------------
+
+void OpenBarrackUpgradeTutor::Serialize(engine::Archive& a) {
+    TutorStep::Serialize(a);
+    a("_cell", _cell);
+    a("_price", _price);
+    a("_bottomBar", _bottomBar);
+}
+
+engine::GameObject* OpenBarrackUpgradeTutor::Target() const {
+    return _cell ? &_cell->gameObject() : nullptr;
+}
+
+Building* OpenBarrackUpgradeTutor::AllowedSite() const {
+    return _cell ? _cell->GetSite() : nullptr;
+}
+
+void OpenBarrackUpgradeTutor::Start() {
+    ReadCompleted();
+    if (_isCompleted) {
+        Completed.Raise();
+        return;
+    }
+    if (!_cell) {
+        Skip("no barrack cell");
+        return;
+    }
+    _opened = _cell->Opened.Subscribe([this] {
+        if (IsRunning()) OnOpen();
+    });
+    if (auto* gold = GoldCurrency::Instance())
+        _goldChanged = gold->OnAddCurrencyEvent.Subscribe([this] { CheckStartTutor(); });
+}
+
+void OpenBarrackUpgradeTutor::CheckStartTutor() {
+    if (_isStart || _isFinished) return;
+    const Building* site = _cell ? _cell->GetSite() : nullptr;
+    // Only a built barrack has levels, and only the gold for its next one makes the press worth it.
+    if (!site || !site->GetIsOpen() || site->IsMaxLvl()) return;
+    if (Gold() < _price || Gold() < site->PriceUpgrade()) return;
+    if (OtherRunning()) return;
+    _goldChanged = {};
+    if (_bottomBar) _bottomBar->OnOpen(BottomBar::kBattleTab);
+    Begin();
+}
+
+void UpgradeBarrackTutor::Serialize(engine::Archive& a) {
+    TutorStep::Serialize(a);
+    a("_button", _button);
+    a("_upgradeBarrackPanel", _upgradeBarrackPanel);
+    a("_openBarrackUpgradeTutor", _openBarrackUpgradeTutor);
+    a("_clickPanel", _clickPanel);
+}
+
+Building* UpgradeBarrackTutor::AllowedSite() const {
+    auto* previous = dynamic_cast<OpenBarrackUpgradeTutor*>(_openBarrackUpgradeTutor.Get());
+    const engine::GameObject* cell = previous ? previous->Target() : nullptr;
+    auto* barrackCell = cell ? cell->GetComponent<BarrckCell>() : nullptr;
+    return barrackCell ? barrackCell->GetSite() : nullptr;
+}
+
+void UpgradeBarrackTutor::Start() {
+    ReadCompleted();
+    if (_isCompleted) Completed.Raise();
+    // Any level bought counts, even without the step on screen.
+    if (_upgradeBarrackPanel)
+        _bought = _upgradeBarrackPanel->Opened.Subscribe([this] {
+            SaveCompleted();
+            OnOpen();
+        });
+    if (_openBarrackUpgradeTutor)
+        _previous = _openBarrackUpgradeTutor->Completed.Subscribe([this] { StartTutor(); });
+}
+
+void UpgradeBarrackTutor::StartTutor() {
+    Invoke("InvokeStart", kStartDelay, [this] { InvokeStart(); });
+}
+
+void UpgradeBarrackTutor::InvokeStart() {
+    if (_isFinished) return;
+    if (!_isCompleted && !_button) {
+        Skip("no upgrade button");
+        return;
+    }
+    Begin();
+}
+
+void UpgradeBarrackTutor::LockExtra(bool value) {
+    LockCamera(value);
+    if (_clickPanel)
+        _clickPanel->SetIsTry(value);
+    else
+        LockClickPanel(value);
+}
+
+void UpgradeBarrackTutor::SaveCompleted() {
+    const std::string previous =
+        _openBarrackUpgradeTutor ? _openBarrackUpgradeTutor->KeyTutor() : "";
+    Store({_keyTutor, previous});
+}
+
+}  // namespace game
