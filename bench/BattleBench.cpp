@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchFolder.hpp"
 #include "Game.hpp"
 #include "app/Autoplay.hpp"
 #include "app/Skirmish.hpp"
@@ -20,14 +21,6 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-
-std::filesystem::path FreshFolder(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("rr-battlebench-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 long PeakRssKb() {
     rusage u{};

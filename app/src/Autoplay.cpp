@@ -55,6 +55,31 @@ std::vector<T*> AllOf(engine::Scene& scene) {
         for (T* t : root->GetComponentsInChildren<T>()) out.push_back(t);
     return out;
 }
+
+// The first of a kind in the scene, active or hidden.
+template <class T>
+engine::Handle<T> FirstOf(engine::Scene& scene) {
+    for (auto& root : scene.roots())
+        for (T* t : root->GetComponentsInChildren<T>(true)) return engine::Handle<T>(t);
+    return {};
+}
+
+// The windows that may cover the field, and the button a person closes (or claims) each with.
+struct CoveringWindow {
+    const char* window;
+    const char* button;
+};
+constexpr CoveringWindow kCoveringWindows[] = {
+    {"Canvas/GoldBonus/Window", "Canvas/GoldBonus/Window/Panel/Close"},
+    {"Canvas/OfflineReward/Window", "Canvas/OfflineReward/Window/Panel/Claim"},
+    {"Canvas/UpgradeScreen/AdOffer", "Canvas/UpgradeScreen/AdOffer/Panel/Close"},
+    {"Canvas/UpgradeScreen/Window", "Canvas/UpgradeScreen/Window/Panel/Close"},
+    {"Canvas/SettingsScreen/Window", "Canvas/SettingsScreen/Window/Panel/Close"},
+    {"Canvas/DebugPanel/Window", "Canvas/DebugPanel/Window/Panel/Close"},
+    // The bottom bar's screens go back to the battle through its battle tab.
+    {"Canvas/StoreScreen/Window", "BottomBar/BattleTab"},
+    {"Canvas/EquipmentScreen/Window", "BottomBar/BattleTab"},
+};
 }  // namespace
 
 void AutoplayModule::Enter(engine::Scene& scene) {
@@ -80,15 +105,13 @@ void AutoplayModule::Enter(engine::Scene& scene) {
         sites_.emplace_back(b);
         if (auto* barrack = dynamic_cast<game::Barrack*>(b)) barracks_.emplace_back(barrack);
     }
-    newEquipment_ = {};
-    for (auto& root : scene.roots())
-        for (auto* panel : root->GetComponentsInChildren<game::OpenEquipmentPanel>(true))
-            if (!newEquipment_) newEquipment_ = engine::Handle<game::OpenEquipmentPanel>(panel);
-    // Hidden until the win.
-    winPanel_ = {};
-    for (auto& root : scene.roots())
-        for (game::WinPanel* panel : root->GetComponentsInChildren<game::WinPanel>(true))
-            if (!winPanel_) winPanel_ = engine::Handle<game::WinPanel>(panel);
+    newEquipment_ = FirstOf<game::OpenEquipmentPanel>(scene);
+    winPanel_ = FirstOf<game::WinPanel>(scene);  // hidden until the win
+    // The covering windows are part of the level too; a level may lack some.
+    windows_.clear();
+    for (const CoveringWindow& w : kCoveringWindows)
+        if (engine::GameObject* window = engine_.Find(w.window))
+            windows_.push_back({window, engine_.Find(w.button)});
 }
 
 void AutoplayModule::OnUpdate() {
@@ -221,27 +244,6 @@ void AutoplayModule::Decide() {
     Reach(want, gold->Value());
 }
 
-namespace {
-
-// The windows that may cover the field, and the button a person closes (or claims) each with.
-struct CoveringWindow {
-    const char* window;
-    const char* button;
-};
-constexpr CoveringWindow kCoveringWindows[] = {
-    {"Canvas/GoldBonus/Window", "Canvas/GoldBonus/Window/Panel/Close"},
-    {"Canvas/OfflineReward/Window", "Canvas/OfflineReward/Window/Panel/Claim"},
-    {"Canvas/UpgradeScreen/AdOffer", "Canvas/UpgradeScreen/AdOffer/Panel/Close"},
-    {"Canvas/UpgradeScreen/Window", "Canvas/UpgradeScreen/Window/Panel/Close"},
-    {"Canvas/SettingsScreen/Window", "Canvas/SettingsScreen/Window/Panel/Close"},
-    {"Canvas/DebugPanel/Window", "Canvas/DebugPanel/Window/Panel/Close"},
-    // The bottom bar's screens go back to the battle through its battle tab.
-    {"Canvas/StoreScreen/Window", "BottomBar/BattleTab"},
-    {"Canvas/EquipmentScreen/Window", "BottomBar/BattleTab"},
-};
-
-}  // namespace
-
 bool AutoplayModule::FollowTutor() {
     game::TutorStep* step = game::TutorStep::Running(engine_);
     engine::GameObject* target = step ? step->Target() : nullptr;
@@ -262,10 +264,9 @@ bool AutoplayModule::FollowTutor() {
 
 bool AutoplayModule::CloseWindows() {
     auto& ui = engine_.Module<engine::EventSystem>();
-    for (const CoveringWindow& w : kCoveringWindows) {
-        engine::GameObject* window = engine_.Find(w.window);
+    for (const auto& [window, button] : windows_) {
         if (!window || !window->activeInHierarchy()) continue;
-        if (engine::GameObject* button = engine_.Find(w.button)) ui.TapObject(*button);
+        if (button) ui.TapObject(*button.Get());
         return true;
     }
     return false;

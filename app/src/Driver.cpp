@@ -265,14 +265,14 @@ Driver::Driver(game::Game& game, std::shared_ptr<DriverClock> clock)
     });
     // Widgets are pressed through the interface's own routing, so a covered one is not hit;
     // world objects at their screen point.
-    auto screenPointOf = [&e](engine::GameObject& g) -> std::optional<engine::Vec2> {
+    auto screenPointOf = [](engine::GameObject& g) -> std::optional<engine::Vec2> {
         if (g.GetComponent<engine::RectTransform>()) return std::nullopt;
         engine::Camera* cam = engine::Camera::main();
         if (!cam) return engine::Vec2{};
         const auto p = cam->WorldToScreenPoint(g.transform.Position());
         return engine::Vec2{p.x, p.y};
     };
-    SetCommand("tap", [this, &e, screenPointOf](const Args& a) {
+    SetCommand("tap", [&e, screenPointOf](const Args& a) {
         engine::GameObject* g = a.rest.empty() ? nullptr : e.Find(a.rest);
         if (!g) return Error("no object at \"" + a.rest + "\"");
         auto& ui = e.Module<engine::EventSystem>();
@@ -338,6 +338,7 @@ int64_t Driver::RunFrames(int64_t frames) {
             throw;
         }
         if (game_.loadFailed()) return ran + 1;
+        if (frameHook_) frameHook_();
     }
     return ran;
 }

@@ -20,7 +20,8 @@ std::string Usage() {
     return "usage: rampart [--headless] [--data-dir DIR] [--content-dir DIR] [--lang en|ru]\n"
            "               [--seed N] [--script FILE] [--autoplay] [--levels N]\n"
            "               [--strategy greedy|barracks|towers|single] [--balance [--seeds N]]\n"
-           "               [--bench skirmish N] [--exit-after SECONDS] [--screenshot FILE.bmp]\n";
+           "               [--bench skirmish N] [--exit-after SECONDS] [--screenshot FILE.png]\n"
+           "               [--fps N] [--stats]\n";
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -67,6 +68,16 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                 return std::nullopt;
             }
             o.exitAfter = double(n);
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--fps") {
+            auto v = value("a number of frames a second");
+            if (!v) return std::nullopt;
+            if (!ParseInt(*v, 10, 240, n)) {
+                error = "--fps takes a whole number from 10 to 240, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.fps = int(n);
         } else if (a == "--screenshot") {
             auto v = value("a file");
             if (!v) return std::nullopt;

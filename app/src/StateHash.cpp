@@ -1,6 +1,5 @@
 #include "app/StateHash.hpp"
 
-#include <bit>
 #include <cstdio>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "engine/PlayerPrefs.hpp"
 #include "foundation/Currency.hpp"
 #include "foundation/LevelContext.hpp"
+#include "port/BitCast.hpp"
 
 namespace app {
 
@@ -27,8 +27,8 @@ class Fnv {
         for (size_t i = 0; i < size; ++i) value_ = (value_ ^ p[i]) * 0x100000001b3ull;
     }
     void U64(uint64_t v) { Bytes(&v, sizeof v); }
-    void F32(float v) { U64(std::bit_cast<uint32_t>(v)); }
-    void F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+    void F32(float v) { U64(port::BitCast<uint32_t>(v)); }
+    void F64(double v) { U64(port::BitCast<uint64_t>(v)); }
     void Text(std::string_view s) {
         U64(s.size());
         Bytes(s.data(), s.size());

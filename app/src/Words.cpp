@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "port/FloatChars.hpp"
+
 namespace app {
 
 namespace {
@@ -40,7 +42,7 @@ std::optional<long long> ParseWhole(std::string_view text, long long lo, long lo
 std::optional<double> ParseReal(std::string_view text, double lo, double hi) {
     double v = 0;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, v, std::chars_format::general);
+    const auto [ptr, ec] = port::FromChars(text.data(), end, v);
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v) || v < lo || v > hi)
         return std::nullopt;
     return v;

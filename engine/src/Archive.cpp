@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "port/FloatChars.hpp"
+
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Prefab.hpp"
@@ -25,7 +27,7 @@ std::string Describe(const std::string& file, const std::string& object, const s
 double ShortestDouble(float v) {
     if (!std::isfinite(v)) return double(v);
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+    auto r = port::ToChars(buf, buf + sizeof buf - 1, v);
     *r.ptr = 0;
     return std::strtod(buf, nullptr);
 }

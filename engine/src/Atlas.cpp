@@ -243,13 +243,27 @@ std::vector<PictureRef> ContentPictures(const fs::path& contentDir) {
         const json j = ReadJson(file, rel);
         const std::string skeleton = file.stem().string();
         auto skins = j.find("skins");
-        if (skins == j.end() || !skins->is_object()) continue;
-        for (const auto& [skin, slots] : skins->items()) {
-            if (!slots.is_object()) continue;
-            for (const auto& [slot, attachment] : slots.items())
-                if (attachment.is_string())
-                    out.push_back({skeleton + "/" + attachment.get<std::string>(),
-                                   rel + ": skin " + skin + ", slot " + slot});
+        if (skins != j.end() && skins->is_object())
+            for (const auto& [skin, slots] : skins->items()) {
+                if (!slots.is_object()) continue;
+                for (const auto& [slot, attachment] : slots.items())
+                    if (attachment.is_string())
+                        out.push_back({skeleton + "/" + attachment.get<std::string>(),
+                                       rel + ": skin " + skin + ", slot " + slot});
+            }
+        // Attachments an animation switches to; an empty name hides the slot.
+        auto animations = j.find("animations");
+        if (animations == j.end() || !animations->is_object()) continue;
+        for (const auto& [animation, data] : animations->items()) {
+            auto keys = data.is_object() ? data.find("attachments") : data.end();
+            if (keys == data.end() || !keys->is_array()) continue;
+            for (const auto& key : *keys) {
+                auto name = key.is_object() ? key.find("name") : key.end();
+                if (name == key.end() || !name->is_string() || name->get<std::string>().empty())
+                    continue;
+                out.push_back({skeleton + "/" + name->get<std::string>(),
+                               rel + ": animation " + animation + ", attachments"});
+            }
         }
     }
     for (const char* dir : {"templates", "scenes", "levels", "equipment"})

@@ -38,8 +38,10 @@ std::optional<WallTime> ParseIso8601(std::string_view text) {
     const std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(unsigned(mo)),
                                           std::chrono::day(unsigned(d))};
     if (!ymd.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
-    return WallTime{std::chrono::sys_days(ymd).time_since_epoch() + std::chrono::hours(h) +
-                    std::chrono::minutes(mi) + std::chrono::seconds(s)};
+    // In seconds from the start: minutes and hours may count in a 32-bit long, which the
+    // minutes since 1970 of a late year overflow.
+    const std::chrono::seconds day = std::chrono::sys_days(ymd).time_since_epoch();
+    return WallTime{day + std::chrono::seconds(h * 3600 + mi * 60 + s)};
 }
 
 std::optional<WallTime> MoveWithinIsoRange(WallTime t, long long seconds) {

@@ -12,6 +12,11 @@ void ParticleSystem::Serialize(Archive& a) {
     a("burstCount", burstCount);
     a("sortingOrder", sortingOrder);
     a("unscaledTime", unscaledTime);
+    a("sprite", sprite);
+    a("startColor", startColor);
+    a("startSize", startSize);
+    a("startSpeed", startSpeed);
+    a("gravity", gravity);
     if (!a.Loading()) {
         bool playing = playing_;
         a("isPlaying", playing);
@@ -43,13 +48,18 @@ void ParticleSystem::Clear() {
     time_ = 0;
 }
 
-int ParticleSystem::particleCount() const {
-    if (!playing_) return 0;
+float ParticleSystem::BurstAge() const {
+    if (!playing_) return -1;
     // Each cycle's burst lives for startLifetime after the cycle began.
     const double cycle = std::max(double(duration), 1e-3);
     const double lastEmit = stopped_ ? stopTime_ : time_;
     const double cycleStart = loop ? std::floor(lastEmit / cycle) * cycle : 0.0;
-    return time_ - cycleStart < startLifetime ? burstCount : 0;
+    const double age = time_ - cycleStart;
+    return age < startLifetime ? float(age) : -1.0f;
+}
+
+int ParticleSystem::particleCount() const {
+    return BurstAge() >= 0 ? burstCount : 0;
 }
 
 void ParticleSystem::OnEnable() {

@@ -7,16 +7,8 @@ namespace engine {
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-
 bool PointInPolygon(Vec2 p, const std::vector<Vec2>& poly) {
-    bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const Vec2 a = poly[i], b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
+    return Mathf::InsidePolygon(poly, p);
 }
 
 float SegmentDistanceSq(Vec2 p, Vec2 a, Vec2 b) {

@@ -3,15 +3,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <fmt/format.h>
 #include <algorithm>
-#include <map>
+#include <cstring>
 
-#include "engine/Camera.hpp"
-#include "engine/Input.hpp"
-#include "engine/SpriteRenderer.hpp"
+#include "engine/Picture.hpp"
 #include "engine/ui/EventSystem.hpp"
-#include "engine/ui/Image.hpp"
-#include "engine/ui/Text.hpp"
+#include "frontend/SceneRenderer.hpp"
 #include "frontend/SoundOutput.hpp"
 
 namespace frontend {
@@ -23,254 +21,344 @@ const char* const kFontPaths[] = {
     "/usr/share/fonts/TTF/DejaVuSans.ttf",
 };
 
-Uint8 Channel(float v) {
-    return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
+// The battlefield's colour where nothing is drawn.
+constexpr engine::Color kBackground{24 / 255.0f, 30 / 255.0f, 38 / 255.0f, 1};
+// The game lays its interface out for a screen this many pixels wide.
+constexpr float kScreenWidth = 1080;
 
-// A stable colour for a named picture we have no art for yet.
-engine::Color TintFor(const std::string& name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ uint8_t(c)) * 16777619u;
-    return {0.35f + float(h & 0xff) / 512.0f, 0.35f + float((h >> 8) & 0xff) / 512.0f,
-            0.35f + float((h >> 16) & 0xff) / 512.0f, 1};
+bool EndsWith(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+    return true;
 }
 
 }  // namespace
 
 struct Window::Impl {
-    WindowOptions options;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::map<int, TTF_Font*> fonts;
-    std::string fontPath;
+    SDL_Surface* surface = nullptr;  // the offscreen target
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<SceneRenderer> scene;
+    std::unique_ptr<SoundOutput> sound;
+    bool soundTried = false;
+    bool minimised = false, hidden = false, paused = false;
+    bool closed = false;
+    SDL_FingerID finger = 0;
+    bool fingerDown = false;
+    Uint64 last = 0;
+    double frequency = 1;
+    // Shown in the corner: frames a second and the drawing's milliseconds, smoothed.
+    double fps = 0, drawMs = 0;
 
     ~Impl() {
-        for (auto& [size, font] : fonts) TTF_CloseFont(font);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        sound.reset();
+        scene.reset();
+        renderer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
         if (window) SDL_DestroyWindow(window);
         if (TTF_WasInit()) TTF_Quit();
         SDL_Quit();
     }
 
-    TTF_Font* Font(int size) {
-        size = std::clamp(size, 6, 200);
-        auto it = fonts.find(size);
-        if (it != fonts.end()) return it->second;
-        TTF_Font* f = fontPath.empty() ? nullptr : TTF_OpenFont(fontPath.c_str(), size);
-        fonts[size] = f;
-        return f;
-    }
-
-    // Screen pixels of the game (origin bottom left) to window pixels (origin top left).
-    SDL_FRect ToWindow(const engine::Rect& r, const engine::Application& app) const {
+    int Width() const {
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        const float sx = float(w) / app.screenWidth, sy = float(h) / app.screenHeight;
-        return {r.x * sx, float(h) - (r.y + r.height) * sy, r.width * sx, r.height * sy};
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+        return w;
     }
 
-    void FillRect(const SDL_FRect& r, engine::Color c, float alpha) {
-        SDL_SetRenderDrawColor(renderer, Channel(c.r), Channel(c.g), Channel(c.b), Channel(alpha));
-        SDL_RenderFillRectF(renderer, &r);
+    // A point of the window (or a finger's fraction of it) in game screen pixels, origin bottom
+    // left.
+    static engine::Vec2 ToScreen(engine::Engine& e, float fx, float fy) {
+        return {fx * e.application.screenWidth, (1 - fy) * e.application.screenHeight};
+    }
+    engine::Vec2 MouseToScreen(engine::Engine& e, int x, int y) const {
+        int w = 1, h = 1;
+        if (window)
+            SDL_GetWindowSize(window, &w, &h);
+        else
+            SDL_GetRendererOutputSize(sdl, &w, &h);
+        return ToScreen(e, float(x) / float(std::max(w, 1)), float(y) / float(std::max(h, 1)));
     }
 
-    void DrawText(const engine::Text& text, const SDL_FRect& box, float alpha, float scale) {
-        if (text.text.empty()) return;
-        TTF_Font* font = Font(int(text.fontSize * scale));
-        if (!font) return;
-        const SDL_Color color{Channel(text.color.r), Channel(text.color.g), Channel(text.color.b),
-                              Channel(text.color.a * alpha)};
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.text.c_str(), color);
-        if (!surface) return;
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-        if (texture) {
-            SDL_SetTextureAlphaMod(texture, color.a);
-            const float tw = float(surface->w), th = float(surface->h);
-            SDL_FRect dst{box.x + (box.w - tw) / 2, box.y + (box.h - th) / 2, tw, th};
-            SDL_RenderCopyF(renderer, texture, nullptr, &dst);
-            SDL_DestroyTexture(texture);
-        }
-        SDL_FreeSurface(surface);
-    }
-
-    void DrawWorld(engine::Engine& e) {
-        engine::Camera* cam = engine::Camera::main();
-        if (!cam) return;
-        std::vector<engine::SpriteRenderer*> sprites;
-        for (engine::Scene* s : e.scenes.loadedScenes())
-            for (auto& root : s->roots())
-                for (auto* sr : root->GetComponentsInChildren<engine::SpriteRenderer>())
-                    if (sr->enabled()) sprites.push_back(sr);
-        std::stable_sort(sprites.begin(), sprites.end(), [](auto* a, auto* b) {
-            if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-            return a->transform().Position().y > b->transform().Position().y;
-        });
-        const float unitsPerPixel = 2 * cam->orthographicSize / e.application.screenHeight;
-        for (auto* sr : sprites) {
-            const auto p = cam->WorldToScreenPoint(sr->transform().Position());
-            const auto s = sr->transform().LossyScale();
-            const float w = sr->size.x * std::abs(s.x) / unitsPerPixel;
-            const float h = sr->size.y * std::abs(s.y) / unitsPerPixel;
-            const engine::Color c = sr->sprite.empty() ? sr->color : TintFor(sr->sprite);
-            FillRect(ToWindow({p.x - w / 2, p.y - h / 2, w, h}, e.application), c, sr->color.a);
-        }
-    }
-
-    void DrawInterface(engine::Engine& e) {
+    // The game's screen keeps the interface's width and takes the window's shape.
+    void FitScreen(engine::Engine& e) {
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        const float scale = float(h) / e.application.screenHeight;
-        for (const auto& item : e.Module<engine::EventSystem>().DrawList()) {
-            const SDL_FRect box = ToWindow(item.rect, e.application);
-            if (item.clipped) {
-                const SDL_FRect c = ToWindow(item.clip, e.application);
-                const SDL_Rect clip{int(c.x), int(c.y), int(c.w + 0.5f), int(c.h + 0.5f)};
-                SDL_RenderSetClipRect(renderer, &clip);
-            }
-            if (auto* text = dynamic_cast<engine::Text*>(item.graphic)) {
-                DrawText(*text, box, item.alpha, scale);
-            } else if (auto* image = dynamic_cast<engine::Image*>(item.graphic)) {
-                SDL_FRect r = box;
-                if (image->fillMethod == engine::Image::FillMethod::Horizontal)
-                    r.w *= image->fillAmount();
-                else if (image->fillMethod == engine::Image::FillMethod::Vertical) {
-                    r.y += r.h * (1 - image->fillAmount());
-                    r.h *= image->fillAmount();
-                }
-                const engine::Color c =
-                    image->sprite.empty() ? image->color : TintFor(image->sprite);
-                FillRect(r, c, item.alpha);
-            } else if (item.graphic) {
-                FillRect(box, item.graphic->color, item.alpha);
-            }
-            if (item.clipped) SDL_RenderSetClipRect(renderer, nullptr);
-        }
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+        if (w <= 0 || h <= 0) return;
+        const engine::Vec2 size{kScreenWidth, kScreenWidth * float(h) / float(w)};
+        auto& ui = e.Module<engine::EventSystem>();
+        if (ui.screenSize().x != size.x || ui.screenSize().y != size.y) ui.SetScreenSize(size);
     }
 
-    bool Screenshot(const std::string& file) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!s) return false;
-        bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
-                                       s->pitch) == 0 &&
-                  SDL_SaveBMP(s, file.c_str()) == 0;
-        SDL_FreeSurface(s);
-        return ok;
+    // The application is paused while the window cannot be seen.
+    void UpdatePause(engine::Engine& e) {
+        const bool want = minimised || hidden;
+        if (want == paused) return;
+        paused = want;
+        e.SetPause(paused);
     }
 };
 
-Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::Window(std::unique_ptr<Impl> impl, const WindowOptions& options)
+    : impl_(std::move(impl)), options_(options) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Fingers come as fingers; the mouse events SDL would make of them would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
+    // Offscreen needs no video driver at all, only the event queue.
+    if (SDL_Init(options.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no window: ") + SDL_GetError();
         SDL_Quit();
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    impl->options = options;
-    impl->window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options.width, options.height, SDL_WINDOW_RESIZABLE);
-    if (!impl->window) {
-        error = std::string("no window: ") + SDL_GetError();
-        return nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = options.offscreen || (driver && std::strcmp(driver, "dummy") == 0);
+    if (offscreen) {
+        impl->surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+        if (impl->surface) impl->sdl = SDL_CreateSoftwareRenderer(impl->surface);
+    } else {
+        impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!impl->window) {
+            error = std::string("no window: ") + SDL_GetError();
+            return nullptr;
+        }
+        impl->sdl =
+            SDL_CreateRenderer(impl->window, -1, options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->window, -1, 0);
     }
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
-    if (!impl->renderer) {
+    if (!impl->sdl) {
         error = std::string("no renderer: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
-    if (TTF_Init() == 0)
-        for (const char* path : kFontPaths)
-            if (SDL_RWops* f = SDL_RWFromFile(path, "rb")) {
-                SDL_RWclose(f);
-                impl->fontPath = path;
+    SDL_SetRenderDrawBlendMode(impl->sdl, SDL_BLENDMODE_BLEND);
+    impl->renderer = std::make_unique<Renderer>(impl->sdl);
+    impl->scene = std::make_unique<SceneRenderer>(*impl->renderer);
+    bool font = false;
+    for (const char* path : kFontPaths)
+        if (impl->renderer->SetFont(path)) {
+            font = true;
+            break;
+        }
+    if (!font) engine::Debug::LogWarning("No font found: texts are not drawn.");
+    impl->frequency = double(SDL_GetPerformanceFrequency());
+    impl->last = SDL_GetPerformanceCounter();
+    return std::unique_ptr<Window>(new Window(std::move(impl), options));
+}
+
+bool Window::offscreen() const {
+    return impl_->surface != nullptr;
+}
+
+bool Window::UseAtlas(const engine::Atlas& atlas, std::string& error) {
+    return impl_->renderer->SetAtlas(atlas, error);
+}
+
+bool Window::PollEvents(engine::Engine& e) {
+    engine::Engine::Scope scope(e);
+    Impl& m = *impl_;
+    auto& ui = e.Module<engine::EventSystem>();
+    m.FitScreen(e);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                m.closed = true;
                 break;
-            }
-    if (impl->fontPath.empty()) engine::Debug::LogWarning("No font found: texts are not drawn.");
-    return std::unique_ptr<Window>(new Window(std::move(impl)));
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                    ui.DeviceDown(m.MouseToScreen(e, ev.button.x, ev.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                    ui.DeviceUp(m.MouseToScreen(e, ev.button.x, ev.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                    ui.DeviceMove(m.MouseToScreen(e, ev.motion.x, ev.motion.y),
+                                  (ev.motion.state & SDL_BUTTON_LMASK) != 0);
+                break;
+            // One finger is the pointer; others are ignored until it lifts.
+            case SDL_FINGERDOWN:
+                if (!m.fingerDown) {
+                    m.fingerDown = true;
+                    m.finger = ev.tfinger.fingerId;
+                    ui.DeviceDown(Impl::ToScreen(e, ev.tfinger.x, ev.tfinger.y));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (m.fingerDown && ev.tfinger.fingerId == m.finger)
+                    ui.DeviceMove(Impl::ToScreen(e, ev.tfinger.x, ev.tfinger.y), true);
+                break;
+            case SDL_FINGERUP:
+                if (m.fingerDown && ev.tfinger.fingerId == m.finger) {
+                    m.fingerDown = false;
+                    ui.DeviceUp(Impl::ToScreen(e, ev.tfinger.x, ev.tfinger.y));
+                }
+                break;
+            // Phones and browsers say so when the game goes to the background.
+            case SDL_APP_WILLENTERBACKGROUND:
+                m.hidden = true;
+                e.SetFocus(false);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                m.hidden = false;
+                e.SetFocus(true);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        e.SetFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        e.SetFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        m.minimised = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        m.minimised = false;
+                        break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        m.hidden = true;
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        m.hidden = false;
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        m.closed = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    m.UpdatePause(e);
+    return !m.closed;
+}
+
+FrameStats Window::Draw(engine::Engine& e) {
+    Impl& m = *impl_;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    m.renderer->BeginFrame(kBackground);
+    m.scene->Draw(e);
+    if (options_.showStats) {
+        const int w = m.renderer->width();
+        const std::string line = fmt::format("{:.0f} fps  {:.1f} ms", m.fps, m.drawMs);
+        const float size = std::max(12.0f, float(w) / 36);
+        m.renderer->FillRect({0, 0, size * 8, size * 1.5f}, {0, 0, 0, 0.55f});
+        m.renderer->Text(line, size, {size * 0.3f, 0, size * 8, size * 1.5f}, {0, 1},
+                         {0.6f, 1, 0.6f, 1});
+    }
+    m.renderer->EndFrame();
+    const double ms = double(SDL_GetPerformanceCounter() - start) / m.frequency * 1000;
+    m.drawMs = m.drawMs == 0 ? ms : m.drawMs * 0.9 + ms * 0.1;
+    return m.renderer->stats();
+}
+
+FrameStats Window::Present(engine::Engine& e) {
+    const FrameStats stats = Draw(e);
+    if (impl_->window) SDL_RenderPresent(impl_->sdl);
+    return stats;
+}
+
+bool Window::Screenshot(engine::Engine& e, const std::string& file, std::string& error) {
+    Impl& m = *impl_;
+    Draw(e);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m.sdl, &w, &h);
+    bool ok = false;
+    if (EndsWith(file, ".bmp")) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ok = s &&
+             SDL_RenderReadPixels(m.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) ==
+                 0 &&
+             SDL_SaveBMP(s, file.c_str()) == 0;
+        if (s) SDL_FreeSurface(s);
+        if (!ok) error = SDL_GetError();
+    } else {
+        engine::Picture picture;
+        picture.width = w;
+        picture.height = h;
+        picture.rgb.resize(size_t(w) * size_t(h) * 3);
+        if (SDL_RenderReadPixels(m.sdl, nullptr, SDL_PIXELFORMAT_RGB24, picture.rgb.data(),
+                                 w * 3) != 0) {
+            error = SDL_GetError();
+        } else {
+            const std::string png = engine::EncodePicture(picture);
+            SDL_RWops* out = png.empty() ? nullptr : SDL_RWFromFile(file.c_str(), "wb");
+            ok = out && SDL_RWwrite(out, png.data(), 1, png.size()) == png.size();
+            if (out && SDL_RWclose(out) != 0) ok = false;
+            if (!ok) error = png.empty() ? "the picture could not be encoded" : SDL_GetError();
+        }
+    }
+    if (m.window) SDL_RenderPresent(m.sdl);
+    return ok;
+}
+
+bool Window::Frame(engine::Engine& e) {
+    Impl& m = *impl_;
+    engine::Engine::Scope scope(e);
+    if (!m.soundTried && options_.sound && !offscreen()) {
+        m.soundTried = true;
+        m.sound = SoundOutput::Open(e);
+    }
+    if (!PollEvents(e)) {
+        e.Quit();
+        return false;
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    // Long stalls (a dragged window) count as one slow frame, not a burst of game time.
+    const double dt = std::min(double(now - m.last) / m.frequency, 0.1);
+    m.last = now;
+    if (dt > 0) m.fps = m.fps == 0 ? 1 / dt : m.fps * 0.9 + 0.1 / dt;
+    // A phone runs no frames while the game is in the background.
+    // At twice the battle speed a display frame runs two game frames of the same length.
+    if (!m.paused) e.DisplayFrame(float(dt));
+    if (m.sound) m.sound->Update();
+    if (e.quitRequested()) return false;
+    if (!m.paused) Present(e);
+    return true;
 }
 
 int Window::Run(engine::Engine& e) {
-    engine::Engine::Scope scope(e);
-    auto sound = SoundOutput::Open(e);
-    auto& ui = e.Module<engine::EventSystem>();
-    int w = 0, h = 0;
-    // Mouse in window pixels to game screen pixels (origin bottom left).
-    auto toScreen = [&](int x, int y) {
-        SDL_GetWindowSize(impl_->window, &w, &h);
-        return engine::Vec2{float(x) / float(w) * e.application.screenWidth,
-                            (1 - float(y) / float(h)) * e.application.screenHeight};
-    };
-    Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = double(SDL_GetPerformanceFrequency());
-    double elapsed = 0;
-    bool running = true;
-    while (running && !e.quitRequested()) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (ev.button.button == SDL_BUTTON_LEFT) {
-                        const auto p = toScreen(ev.button.x, ev.button.y);
-                        ui.DeviceDown(p);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (ev.button.button == SDL_BUTTON_LEFT) {
-                        const auto p = toScreen(ev.button.x, ev.button.y);
-                        ui.DeviceUp(p);
-                    }
-                    break;
-                case SDL_MOUSEMOTION: {
-                    const auto p = toScreen(ev.motion.x, ev.motion.y);
-                    ui.DeviceMove(p, (ev.motion.state & SDL_BUTTON_LMASK) != 0);
-                    break;
-                }
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) e.SetFocus(false);
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) e.SetFocus(true);
-                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) e.SetPause(true);
-                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED) e.SetPause(false);
-                    break;
-                default:
-                    break;
-            }
+    const Uint64 started = SDL_GetPerformanceCounter();
+    while (true) {
+        const Uint64 begin = SDL_GetPerformanceCounter();
+        if (!Frame(e)) break;
+        const double elapsed = double(SDL_GetPerformanceCounter() - started) / frequency;
+        if (options_.exitAfterSeconds > 0 && elapsed >= options_.exitAfterSeconds) {
+            std::string error;
+            engine::Engine::Scope scope(e);
+            if (!options_.screenshot.empty() && !Screenshot(e, options_.screenshot, error))
+                engine::Debug::LogError("Could not write the screenshot " + options_.screenshot +
+                                        ": " + error);
+            break;
         }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        // Long stalls (a dragged window) count as one slow frame, not a burst of game time.
-        const double dt = std::min(double(now - last) / frequency, 0.1);
-        last = now;
-        elapsed += dt;
-        e.DisplayFrame(float(dt));
-        if (sound) sound->Update();
-        SDL_SetRenderDrawColor(impl_->renderer, 24, 30, 38, 255);
-        SDL_RenderClear(impl_->renderer);
-        impl_->DrawWorld(e);
-        impl_->DrawInterface(e);
-        const bool ending =
-            impl_->options.exitAfterSeconds > 0 && elapsed >= impl_->options.exitAfterSeconds;
-        if (ending && !impl_->options.screenshot.empty() &&
-            !impl_->Screenshot(impl_->options.screenshot))
-            engine::Debug::LogError("Could not write the screenshot " + impl_->options.screenshot +
-                                    ": " + SDL_GetError());
-        SDL_RenderPresent(impl_->renderer);
-        if (ending) running = false;
-        // Without vsync, do not spin faster than the target frame rate.
-        const int target = e.time.targetFrameRate > 0 ? e.time.targetFrameRate : 60;
-        const double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
+        // Vsync paces a 60 Hz display; a lower rate (the battery saver) or no vsync waits here.
+        const int target = options_.frameRate > 0       ? options_.frameRate
+                           : e.time.targetFrameRate > 0 ? e.time.targetFrameRate
+                                                        : 60;
+        const double spent = double(SDL_GetPerformanceCounter() - begin) / frequency;
         if (spent < 1.0 / target) SDL_Delay(Uint32((1.0 / target - spent) * 1000));
     }
-    sound.reset();
-    e.Quit();
+    impl_->sound.reset();
+    if (!e.quitRequested()) e.Quit();
     return 0;
 }
 

@@ -103,6 +103,7 @@ void Building::Start() {
     BuildUp.Raise();
     if (_animator) _animator->PlayOpen();
     Load();
+    ShowStage();
     StartWork();
 }
 
@@ -232,6 +233,15 @@ engine::Routine Building::WorkLoop() {
 
 void Building::Save() {
     Saves::Get().AddInt(SaveKey("level"), _lvl);
+    ShowStage();
+}
+
+void Building::ShowStage() {
+    if (!_animator) return;
+    int stage = 0;
+    for (size_t i = 0; i + 1 < _maxLevels.size(); ++i)
+        if (_lvl >= _maxLevels[i]) stage = int(i) + 1;
+    _animator->ShowStage(stage);
 }
 
 void Building::RemoveSave() {

@@ -121,6 +121,8 @@ class Building : public BattleSite {
     // Restores the stored state once the scene has started, when the wallet, the bonuses and the
     // delay panel are awake: open at its level, and working, or still owed to the commander.
     void Start() override;
+    // The animator shows the stage the level has reached.
+    void ShowStage();
     // The work loop ends for good once this holds.
     virtual bool WorkEnded() const { return false; }
     // The loaded template of a kind's work: it must exist in the content folder.

@@ -59,6 +59,23 @@ void BuildingAnimator::PlayWork() {
     Trigger(_clips.workTrigger);
 }
 
+void BuildingAnimator::ShowStage(int stage) {
+    if (!_skeletonAnimation) _skeletonAnimation = GetComponent<engine::SkeletonAnimation>();
+    engine::SkeletonAnimation* skeleton = _skeletonAnimation.Get();
+    const engine::SkeletonData* data = skeleton ? skeleton->skeleton.data() : nullptr;
+    if (!data) return;
+    std::string skin = "default";
+    for (int n = stage + 1; n >= 2; --n)
+        if (data->FindSkin("stage_" + std::to_string(n))) {
+            skin = "stage_" + std::to_string(n);
+            break;
+        }
+    const engine::Skin* current = skeleton->skeleton.skin();
+    if (current ? current->name() == skin : skin == "default") return;
+    skeleton->skeleton.SetSkin(skin);
+    skeleton->skeleton.SetSlotsToSetupPose();
+}
+
 float BuildingAnimator::WorkLead() const {
     const engine::SkeletonAnimation* skeleton = _skeletonAnimation.Get();
     const engine::SkeletonData* data = skeleton ? skeleton->skeleton.data() : nullptr;

@@ -34,6 +34,9 @@ class BuildingAnimator : public engine::Component, public engine::IAnimationEven
     // The work clip (the barrack's "Spawn", the tower's "Attack"); its own event does the work
     // WorkLead() seconds later.
     void PlayWork();
+    // The look of a stage of upgrades (0: the first): the skeleton's skin "stage_<n+1>", or the
+    // highest such skin below it, or the default. Only the picture changes.
+    void ShowStage(int stage);
     // When the work clip's event comes after its start: 0 without a skeleton that has it.
     float WorkLead() const;
     // Animation-event targets: the end of construction, and the work (SpawnEffect, AttackEffect).

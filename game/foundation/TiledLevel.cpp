@@ -125,15 +125,8 @@ Json PropertyValue(const Json& p, const std::map<int, std::string>& names, const
     return v;
 }
 
-// Even-odd rule; a point on an edge may fall either way.
 bool Inside(const std::vector<engine::Vec2>& poly, engine::Vec2 p) {
-    bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const engine::Vec2 a = poly[i], b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
+    return engine::Mathf::InsidePolygon(poly, p);
 }
 
 // One map object, read and checked once: its place and size in the map's pixels (y down) and,

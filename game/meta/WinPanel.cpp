@@ -1,8 +1,7 @@
 #include "meta/WinPanel.hpp"
 
-#include <regex>
-
 #include "buildings/Barrack.hpp"
+#include "buildings/ClickPanel.hpp"
 #include "buildings/Tower.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Tween.hpp"
@@ -11,8 +10,11 @@
 #include "foundation/AudioManager.hpp"
 #include "foundation/CameraManager.hpp"
 #include "foundation/Currency.hpp"
+#include "foundation/LevelContext.hpp"
 #include "foundation/LoaderCanvas.hpp"
 #include "foundation/Saves.hpp"
+#include "meta/DebugPanel.hpp"
+#include "meta/UpgradePanel.hpp"
 #include "services/AdsManager.hpp"
 
 namespace game {
@@ -33,11 +35,6 @@ void WinPanel::Serialize(engine::Archive& a) {
     a.State("_isLeaving", _isLeaving);
 }
 
-bool WinPanel::IsUpgradeKey(const std::string& key) {
-    static const std::regex pattern("upgrade_item_[0-9]+_is_buy");
-    return std::regex_match(key, pattern);
-}
-
 void WinPanel::Awake() {
     if (_freeBoxButton) _freeBoxButton->onClick.Connect(*this, [this] { GetBox(); });
     if (_adBoxButton) _adBoxButton->onClick.Connect(*this, [this] { GetAdBox(); });
@@ -53,6 +50,11 @@ void WinPanel::Start() {
             for (Tower* t : root->GetComponentsInChildren<Tower>(true)) _towers.emplace_back(t);
         }
     }
+    // The debug panel's level choice leaves through the same door as a win.
+    engine::Handle<WinPanel> self(this);
+    DebugPanel::LevelChange(engine()) = [self](int index) {
+        if (WinPanel* panel = self.Get()) panel->OnLoadNextLevel(index);
+    };
 }
 
 engine::GameObject* WinPanel::FreeBoxButton() const {
@@ -70,6 +72,8 @@ void WinPanel::OnEnable() {
         r->transform.localScale = {0, 0, 0};
     }
     if (auto* camera = CameraManager::Get()) camera->SetIsTry(false);
+    // A building panel left open would show through the victory.
+    if (LevelContext* level = LevelContext::Of(*this)) level->Piece<ClickPanel>().SendDownedEvent();
     if (_animationWindow) _animationWindow->Scale();
     if (auto* audio = AudioManager::Get()) {
         audio->DisableBackgroundMusic();
@@ -153,9 +157,9 @@ void WinPanel::RemoveSaveLevel() {
         if (b) b->RemoveSave();
     for (auto& t : _towers)
         if (t) t->RemoveSave();
-    // The global upgrades have no panel in this build; their keys are reset where they stand.
-    for (const engine::PrefEntry& entry : engine().prefs().Keys())
-        if (IsUpgradeKey(entry.key)) saves.AddBool(entry.key, false);
+    // Every global upgrade key the store holds, also of upgrades this level's list lacks.
+    for (const std::string& key : UpgradePanel::StoredKeys(engine().prefs()))
+        saves.AddBool(key, false);
     saves.AddLong("gold", 0);
     // The wallet keeps its balance in memory too; a coin that lands later starts from 0.
     if (auto* gold = GoldCurrency::Instance()) gold->SetValue(0);

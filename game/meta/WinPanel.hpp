@@ -42,9 +42,6 @@ class WinPanel : public engine::Component {
     BoxOpenCanvas* GetBoxOpenCanvas() const { return _boxOpenCanvas.Get(); }
     void Serialize(engine::Archive& a) override;
 
-    // The keys of the global upgrades in the store ("upgrade_item_{0}_is_buy").
-    static bool IsUpgradeKey(const std::string& key);
-
   protected:
     void Awake() override;
     void OnEnable() override;

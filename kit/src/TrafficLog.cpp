@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/Debug.hpp"
+#include "port/FloatChars.hpp"
 
 namespace morvask {
 
@@ -68,7 +69,7 @@ void TrafficLog::Record(std::string_view sdk, std::string_view operation,
     line.reserve(128);
     line += "{\"time\":";
     char number[32];
-    line.append(number, std::to_chars(number, number + sizeof number, Now()).ptr);
+    line.append(number, port::ToChars(number, number + sizeof number, Now()).ptr);
     line += ",\"sdk\":";
     AppendQuoted(line, sdk);
     line += ",\"op\":";

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "port/Threads.hpp"
+
 namespace sdk {
 
 namespace {
@@ -114,6 +116,18 @@ void FirebaseSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStat
         // Settled here, before the worker exists, so the worker only reads it.
         if (status == DependencyStatus::Available) appReady_.store(true);
         Trace("OnDependencyCheck", {{"status", DependencyStatusName(status)}});
+        if constexpr (!port::kHasThreads) {
+            // No threads to start: a blocking check completes in this step, as the joined
+            // worker does; otherwise in a step of its own on the host's scheduler.
+            if (checkBlocking_) {
+                if (completion) completion(status);
+            } else {
+                After(0, [completion = std::move(completion), status] {
+                    if (completion) completion(status);
+                });
+            }
+            return;
+        }
         JoinFinishedWorkers();
         auto done = std::make_shared<std::atomic<bool>>(false);
         std::thread worker([completion = std::move(completion), status, done] {

@@ -6,13 +6,15 @@
 #include <optional>
 #include <utility>
 
+#include "port/FloatChars.hpp"
+
 namespace sdk {
 
 // The driver's number rule: what std::from_chars reads, all of the text, finite.
 std::optional<double> ParseNumber(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const auto [ptr, ec] = port::FromChars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
         return std::nullopt;
     }

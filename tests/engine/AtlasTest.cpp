@@ -174,7 +174,9 @@ TEST(ContentPicturesTest, FindsSkinAttachmentsAndPictureFieldsOnly) {
     const fs::path dir = TestFolder("content-pictures");
     Write(dir / "animations/skeletons/Hero.json",
           R"({"slots": [{"name": "body", "attachment": "x"}],
-      "skins": {"default": {"body": "body"}, "gold": {"hat": "hat_gold"}}})");
+      "skins": {"default": {"body": "body"}, "gold": {"hat": "hat_gold"}},
+      "animations": {"build": {"duration": 1, "attachments": [
+        {"time": 0, "slot": "body", "name": "scaffold"}, {"time": 0, "slot": "body", "name": ""}]}}})");
     Write(dir / "templates/Unit.json", R"({"name": "Unit", "components": [
         {"type": "Barrack", "_icon": "Icon", "_critIcon": "CritIcon"},
         {"type": "EmojiPanel", "_emojis": ["emoji_a", "emoji_b"]},
@@ -193,10 +195,11 @@ TEST(ContentPicturesTest, FindsSkinAttachmentsAndPictureFieldsOnly) {
         askers.insert(r.askedBy);
     }
     EXPECT_EQ(names,
-              (std::set<std::string>{"Hero/body", "Hero/hat_gold", "emoji_a", "emoji_b", "ui/on",
-                                     "ui/off", "arrow", "ground/tree", "equipment/bg",
-                                     "equipment/banner", "equipment/sword"}));
+              (std::set<std::string>{"Hero/body", "Hero/hat_gold", "Hero/scaffold", "emoji_a",
+                                     "emoji_b", "ui/on", "ui/off", "arrow", "ground/tree",
+                                     "equipment/bg", "equipment/banner", "equipment/sword"}));
     EXPECT_TRUE(askers.count("animations/skeletons/Hero.json: skin gold, slot hat"));
+    EXPECT_TRUE(askers.count("animations/skeletons/Hero.json: animation build, attachments"));
     EXPECT_TRUE(askers.count("levels/L.tmj: sprite"));
     EXPECT_TRUE(askers.count("templates/Unit.json: _emojis"));
 

@@ -10,6 +10,7 @@
 #include "TestFolder.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
+#include "port/Threads.hpp"
 
 using namespace engine;
 
@@ -226,6 +227,26 @@ TEST_F(CoreTest, AHandleStaysFalseWhenANewObjectReusesTheSlot) {
     EXPECT_EQ(stale.Get(), nullptr);
     EXPECT_TRUE(Handle<Probe>(reused));
     EXPECT_FALSE(stale == Handle<Probe>(reused));
+}
+
+// Enough objects to fill several blocks of the liveness table (a browser build grows and moves
+// it as they come): every handle keeps telling the living from the dead across the growth.
+TEST_F(CoreTest, HandlesHoldAcrossManyBlocksOfLiveObjects) {
+    std::vector<Handle<GameObject>> handles;
+    const int count = 3 * (1 << 14) + 5;
+    handles.reserve(count);
+    for (int i = 0; i < count; ++i) handles.emplace_back(&engine.CreateObject("O"));
+    for (int i = 0; i < count; i += 2) engine.Destroy(handles[i].Get());
+    engine.Frame(1.0f / 60);
+    int wrong = 0;
+    for (int i = 0; i < count; ++i) wrong += bool(handles[i]) != (i % 2 == 1);
+    EXPECT_EQ(wrong, 0);
+    // The freed slots are taken again; the old handles stay false, the new ones true.
+    std::vector<Handle<GameObject>> fresh;
+    for (int i = 0; i < count / 2; ++i) fresh.emplace_back(&engine.CreateObject("N"));
+    for (int i = 0; i < count; i += 2) wrong += bool(handles[i]);
+    for (const auto& h : fresh) wrong += !h;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(CoreTest, QuitReachesEveryObjectBeforeDestroyHooks) {
@@ -819,6 +840,7 @@ TEST(SceneLoadTest, LaterLoadsWaitBehindAHeldOne) {
 }
 
 TEST(MainThreadTest, WorkPostedFromAnotherThreadRunsInTheNextFrame) {
+    if (!port::kHasThreads) GTEST_SKIP() << "this build has no threads";
     Engine e;
     Engine::Scope scope(e);
     e.scenes.CreateScene("S");

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +20,7 @@
 
 #include "ForkedChild.hpp"
 #include "engine/Clock.hpp"
+#include "port/BitCast.hpp"
 
 namespace {
 
@@ -127,7 +127,7 @@ void ExpectStored(const PlayerPrefs& prefs, const Stored& s) {
         if (std::isnan(*f))
             EXPECT_TRUE(std::isnan(got));
         else
-            EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(*f));
+            EXPECT_EQ(port::BitCast<uint32_t>(got), port::BitCast<uint32_t>(*f));
     } else {
         EXPECT_EQ(prefs.GetString(s.key, "default"), std::get<std::string>(s.value));
     }
@@ -289,6 +289,39 @@ TEST_F(PlayerPrefsTest, NestedBatchesCommitOnceAtTheOutermostEnd) {
     EXPECT_EQ(other->GetInt("y"), 2);
     EXPECT_EQ(other->GetInt("z"), 3);
     EXPECT_THAT(errors_, ::testing::IsEmpty());
+}
+
+// The durable hook (where a browser copies the file out to its database) runs at each Save and
+// after each outermost batch that committed: not per plain write, not for an inner batch, not
+// for a batch rolled back, and once for a Save asked inside a batch.
+TEST_F(PlayerPrefsTest, TheDurableHookRunsAfterSavesAndCommittedBatches) {
+    auto prefs = Open();
+    int calls = 0;
+    prefs->SetOnDurable([&] { ++calls; });
+    prefs->SetInt("plain", 1);
+    EXPECT_EQ(calls, 0);
+    prefs->Save();
+    EXPECT_EQ(calls, 1);
+    {
+        PlayerPrefs::Batch outer(*prefs);
+        prefs->SetInt("a", 1);
+        {
+            PlayerPrefs::Batch inner(*prefs);
+            prefs->SetInt("b", 2);
+        }
+        EXPECT_EQ(calls, 1) << "an inner batch is not the end";
+        prefs->Save();
+        EXPECT_EQ(calls, 1) << "a save inside a batch waits for its end";
+    }
+    EXPECT_EQ(calls, 2);
+    try {
+        PlayerPrefs::Batch batch(*prefs);
+        prefs->SetInt("lost", 3);
+        throw std::runtime_error("left");  // rolled back: nothing new to copy
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(prefs->HasKey("lost"));
 }
 
 TEST_F(PlayerPrefsTest, BatchLeftByExceptionRollsBackOnDiskAndInMemory) {

@@ -458,6 +458,11 @@ TEST_F(SkeletonAnimationTest, BadDataNamesFileObjectAndField) {
         {R"({"animations": {"walk": {"duration": 1, "events": [{"time": 0.5}]}}})", "",
          R"(object "animation walk": field "events[0].name": is missing)"},
         {R"({"animations": )", "", "animations/skeletons/Bad.json: not valid JSON"},
+        {R"({"animations": {"walk": {"duration": 1, "attachments": [{"slot": "hat"}]}}})", "",
+         R"(object "animation walk": field "attachments[0].slot": no slot "hat")"},
+        {R"({"slots": [{"name": "hat"}], "animations": {"walk": {"duration": 1,
+            "attachments": [{"time": 1.5, "slot": "hat", "name": "x"}]}}})",
+         "", R"(field "attachments[0].time": must lie within the animation's duration)"},
         {nullptr, R"(, "animationName": "fly")",
          R"(templates/Bad.json: object "Bad.SkeletonAnimation": field "animationName": no animation "fly")"},
         {nullptr, R"(, "initialSkin": "silver")",
@@ -481,6 +486,45 @@ TEST_F(SkeletonAnimationTest, BadDataNamesFileObjectAndField) {
         }
         EXPECT_EQ(engine.Find("Bad"), nullptr);
     }
+}
+
+// What a slot shows: the skin's attachment until a playing animation's key for the slot is due;
+// a higher track's key wins, an empty key hides the slot, and a replaced animation's keys stop.
+TEST_F(SkeletonAnimationTest, AnimationAttachmentKeysOverrideTheSkinWhileTheyPlay) {
+    Write("animations/skeletons/Site.json", R"({
+      "slots": [{"name": "body", "attachment": "body"}, {"name": "flag", "attachment": "flag"}],
+      "skins": {"default": {"body": "house", "flag": "banner"}, "big": {"body": "house_big"}},
+      "animations": {
+        "closed": {"duration": 1, "attachments": [{"time": 0, "slot": "body", "name": "site"},
+                                                  {"time": 0, "slot": "flag", "name": ""}]},
+        "fall": {"duration": 1.5, "attachments": [{"time": 1, "slot": "body", "name": "ruin"},
+                                                  {"time": 0.5, "slot": "body", "name": "cracked"}]},
+        "idle": {"duration": 1}}})");
+    Write("templates/Site.json", R"({"name": "Site", "components": [
+        {"type": "SkeletonAnimation", "skeletonData": "animations/skeletons/Site",
+         "animationName": "closed", "loop": true}]})");
+    auto* s = Prefab::Instantiate(engine, "templates/Site").GetComponent<SkeletonAnimation>();
+    ASSERT_NE(s, nullptr);
+    auto shows = [&] { return s->ShownAttachment("body") + "|" + s->ShownAttachment("flag"); };
+    EXPECT_EQ(shows(), "site|");
+    s->state.SetAnimation(0, "fall", false);
+    struct Step {
+        double seconds;
+        const char* expected;
+    };
+    for (const Step& step : {Step{0.2, "house|banner"}, Step{0.4, "cracked|banner"},
+                             Step{0.5, "ruin|banner"}, Step{1.0, "ruin|banner"}}) {
+        engine.RunFor(step.seconds, 0.05f);
+        EXPECT_EQ(shows(), step.expected) << "after " << step.seconds;
+    }
+    s->state.SetAnimation(1, "closed", true);
+    EXPECT_EQ(shows(), "site|") << "the higher track wins";
+    s->state.ClearTrack(1);
+    s->state.SetAnimation(0, "idle", true);
+    s->skeleton.SetSkin("big");
+    s->skeleton.SetSlotsToSetupPose();
+    EXPECT_EQ(shows(), "house_big|banner");
+    EXPECT_EQ(s->ShownAttachment("nothing"), "");
 }
 
 }  // namespace

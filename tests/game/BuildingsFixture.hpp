@@ -80,10 +80,9 @@ class BuildingsFixture : public BattleFixture {
     void Restart() {
         sites.clear();
         scope.reset();
-        {
-            engine::Engine::Scope s(*engine);
-            engine.reset();
-        }
+        // The engine takes its own scope to tear down and leaves no current engine behind; a
+        // scope around it would restore the pointer to the engine it just destroyed.
+        engine.reset();
         engine::EngineConfig config;
         config.dataDir = dataDir;
         config.contentDir = RR_TEST_CONTENT_DIR;

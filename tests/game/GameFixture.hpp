@@ -30,10 +30,9 @@ class GameFixture : public ::testing::Test {
     }
     void TearDown() override {
         scope.reset();
-        {
-            engine::Engine::Scope s(*engine);
-            engine.reset();
-        }
+        // The engine takes its own scope to tear down and leaves no current engine behind; a
+        // scope around it would restore the pointer to the engine it just destroyed.
+        engine.reset();
         std::filesystem::remove_all(dataDir);
     }
     std::vector<engine::Json> Traffic() const {

@@ -2,6 +2,7 @@
 
 #include "KitTestSupport.hpp"
 #include "kit/analytics/FirebaseAnalyticsProvider.hpp"
+#include "port/Threads.hpp"
 
 namespace kittest {
 namespace {
@@ -96,6 +97,7 @@ TEST_F(FirebaseProviderTest, EventsBeforeTheCheckComeOutAfterItInOrderAndUnchang
 }
 
 TEST_F(FirebaseProviderTest, CompletionOnAWorkerIsHandedToTheMainThreadBeforeTouchingTheQueue) {
+    if (!port::kHasThreads) GTEST_SKIP() << "this build has no threads";
     SetSdk("check_delay", "0");
     SetSdk("check_blocking", "false");
     AnalyticsService& service = BuildFirebaseOnly();

@@ -3,6 +3,7 @@
 #include "AdsTestSupport.hpp"
 #include "engine/Fetcher.hpp"
 #include "engine/audio/AudioModule.hpp"
+#include "port/Threads.hpp"
 
 namespace kittest {
 namespace {
@@ -244,6 +245,7 @@ TEST_F(MorvaskAdsProviderTest, CachedPictureIsUsedAndADamagedOneFetchedAgain) {
 }
 
 TEST_F(MorvaskAdsProviderTest, DownloadFinishedOnAnotherThreadWaitsForTheMainThread) {
+    if (!port::kHasThreads) GTEST_SKIP() << "this build has no threads";
     AdsService& ads = Offline();
     MorvaskAdsProvider& p = SelfPromo(ads);
     auto fetcher = UseFetcher();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "FakeEnvironment.hpp"
+#include "port/Threads.hpp"
 #include "sdk/FirebaseSdk.hpp"
 
 namespace {
@@ -39,13 +40,16 @@ TEST_F(FirebaseSdkTest, DependencyCheckCompletesOnAnotherThreadAfterItsDelay) {
     env.Advance(0.01);  // blocking by default: the worker has finished when this returns
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, DependencyStatus::Available);
-    EXPECT_NE(completedOn, std::this_thread::get_id());
-    EXPECT_NE(completedOn, std::thread::id());
+    if (port::kHasThreads) {
+        EXPECT_NE(completedOn, std::this_thread::get_id());
+        EXPECT_NE(completedOn, std::thread::id());
+    }
     ASSERT_NE(firebase.DefaultInstance(), nullptr);
     EXPECT_EQ(firebase.DefaultInstance()->name, "[DEFAULT]");
 }
 
 TEST_F(FirebaseSdkTest, WithoutBlockingTheWorkerRunsBesideTheMainThread) {
+    if (!port::kHasThreads) GTEST_SKIP() << "this build has no threads";
     Set("check_blocking", "false");
     Set("check_delay", "0");
     // The completion waits for the main thread's signal, so it can only finish after the
@@ -72,6 +76,23 @@ TEST_F(FirebaseSdkTest, WithoutBlockingTheWorkerRunsBesideTheMainThread) {
     }
     EXPECT_TRUE(finished.load());
     EXPECT_NE(completedOn, std::this_thread::get_id());
+}
+
+// Without threads a check that does not block completes through a step of its own on the
+// scheduler, after the delay, and leaves nothing behind.
+TEST_F(FirebaseSdkTest, WithoutThreadsANonBlockingCheckCompletesOnTheScheduler) {
+    if (port::kHasThreads) GTEST_SKIP() << "this build has threads";
+    Set("check_blocking", "false");
+    Set("check_delay", "1");
+    std::optional<DependencyStatus> status;
+    firebase.CheckAndFixDependenciesAsync([&](DependencyStatus s) { status = s; });
+    env.Advance(0.99);
+    EXPECT_FALSE(status.has_value());
+    env.Advance(0.01);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, DependencyStatus::Available);
+    EXPECT_NE(firebase.DefaultInstance(), nullptr);
+    EXPECT_EQ(env.Pending(), 0u);
 }
 
 TEST_F(FirebaseSdkTest, UnavailableStatusLeavesNoAppAndALaterCheckCanSucceed) {

@@ -100,6 +100,9 @@ class AutoplayModule : public engine::FrameModule {
     bool triedAdChest_ = false;
     bool dressed_ = false;  // this level's equipment is merged and worn
     engine::Handle<game::OpenEquipmentPanel> newEquipment_;
+    // Windows that may cover the field, each with the button that closes or claims it.
+    std::vector<std::pair<engine::Handle<engine::GameObject>, engine::Handle<engine::GameObject>>>
+        windows_;
     int lastLevels_ = -1, lastOrdered_ = -1;
     int64_t startGold_ = -1;
     enum class Hand { Idle, Opening, Holding };

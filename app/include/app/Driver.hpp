@@ -51,6 +51,8 @@ class Driver {
     std::optional<std::string> AnswerLine(const std::string& line);
     // Commands other layers add (ads, sdk, autoplay, input, mixer, traffic).
     void SetCommand(const std::string& name, Handler handler);
+    // Runs after every frame the driver runs (a window draws it).
+    void SetFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
     bool finished() const { return finished_; }
     // A frame threw: it stopped half-run, so nothing may run after it.
     bool frameFailed() const { return frameFailed_; }
@@ -73,6 +75,7 @@ class Driver {
     std::shared_ptr<DriverClock> clock_;
     std::map<std::string, Handler> commands_;
     std::vector<std::function<void(engine::GameObject&, engine::Json&)>> describers_;
+    std::function<void()> frameHook_;
     bool finished_ = false;
     bool frameFailed_ = false;
 };

@@ -22,7 +22,9 @@ struct Options {
     int benchSize = 0;
     bool help = false;
     double exitAfter = 0;    // window: close after this many seconds
-    std::string screenshot;  // window: a BMP of the last frame before closing
+    std::string screenshot;  // window: a PNG (or BMP) of the last frame before closing
+    int fps = 0;             // window: frames a second; 0 follows the game (or the battery saver)
+    bool stats = false;      // window: the frame rate and render time in a corner
 };
 
 // Parses the command line; nothing and an error text when it is wrong.

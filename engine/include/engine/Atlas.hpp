@@ -26,7 +26,8 @@ struct AtlasRegion {
     int page = 0;
     int x = 0, y = 0, width = 0, height = 0;  // page pixels, origin top left
     Vec2 pivot{0.5f, 0.5f};                   // fraction of the region, x from left, y from bottom
-    std::array<int, 4> slice{};  // nine-slice borders left, top, right, bottom; 0: none
+    std::array<int, 4>
+        slice{};  // nine-slice borders left, top, right, bottom, in page pixels; 0: none
 };
 
 // One decoded page: straight-alpha RGBA rows, top to bottom.
@@ -78,10 +79,11 @@ class Atlas {
     std::map<std::string, std::map<std::string, Vec2>, std::less<>> skeletons_;
 };
 
-// Every picture name the content under `contentDir` asks for: each skin attachment of the
-// skeletons in animations/skeletons, and the values of picture fields (sprite, _canPressSprite,
-// _notPressSprite, _emojis, Icon, Background, RarePanel) in templates, scenes, levels and the
-// equipment catalogue, Tiled properties included. Throws ContentError for a file that is not JSON.
+// Every picture name the content under `contentDir` asks for: each skin attachment and each
+// animation's attachment key of the skeletons in animations/skeletons, and the values of picture
+// fields (sprite, _canPressSprite, _notPressSprite, _emojis, Icon, Background, RarePanel) in
+// templates, scenes, levels and the equipment catalogue, Tiled properties included. Throws
+// ContentError for a file that is not JSON.
 std::vector<PictureRef> ContentPictures(const std::filesystem::path& contentDir);
 
 }  // namespace engine

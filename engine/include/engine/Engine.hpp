@@ -139,6 +139,12 @@ class Engine {
     M& Module() {
         return modules_.Get<M>(*this);
     }
+    // The module if it was made already; null otherwise. Asking this never makes one, so an
+    // observer (the renderer) leaves the order of the frame's modules alone.
+    template <class M>
+    M* FindModule() {
+        return modules_.Find<M>();
+    }
 
     // Application lifecycle, as the platform reports it.
     void SetPause(bool paused);

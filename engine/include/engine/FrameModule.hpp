@@ -51,6 +51,12 @@ class FrameModules {
         static_assert(std::is_base_of_v<FrameModule, M>);
         return static_cast<M&>(Add(key, std::make_unique<M>(engine), PhasesOf<M>()));
     }
+    template <class M>
+    M* Find() {
+        for (const auto& [type, module] : types_)
+            if (*type == typeid(M)) return static_cast<M*>(module);
+        return nullptr;
+    }
     void Run(FramePhase phase);
     // Destroys the modules, first made first.
     void Clear();

@@ -24,7 +24,8 @@ class Lives {
     static uint32_t Generation(uint32_t slot) {
         return table_[slot].load(std::memory_order_relaxed);
     }
-    // Set once, under a lock, before the first object exists.
+    // Set once, under a lock, before the first object exists (moved as it grows where there
+    // are no threads).
     static inline std::atomic<uint32_t>* table_ = nullptr;
 };
 

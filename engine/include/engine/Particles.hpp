@@ -18,6 +18,14 @@ class ParticleSystem : public Component {
     int burstCount = 10;       // particles emitted at the start of each cycle
     int sortingOrder = 0;
     bool unscaledTime = false;
+    // How the frontend draws each particle: this picture (empty: a dot of `startColor`), this
+    // many world units across, flying out from the object at `startSpeed` units a second and
+    // falling under `gravity`.
+    std::string sprite;
+    Color startColor{1, 1, 1, 1};
+    float startSize = 0.2f;
+    float startSpeed = 2.0f;
+    float gravity = 0;
 
     // From the start, also when already playing.
     void Play();
@@ -29,6 +37,8 @@ class ParticleSystem : public Component {
     float time() const { return float(time_); }
     int particleCount() const;
     int PlayCount() const { return playCount_; }
+    // Seconds since the living burst was emitted; below 0 when no particle lives.
+    float BurstAge() const;
 
     void Serialize(Archive& a) override;
 

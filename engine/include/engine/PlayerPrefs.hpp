@@ -88,6 +88,10 @@ class PlayerPrefs {
     using WriteObserver = std::function<void(WriteStep step, std::string_view key)>;
     void SetWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
     bool InBatch() const { return batchDepth_ > 0; }
+    // Runs once the file is as durable as this store makes it: after each Save and after each
+    // outermost batch that committed. Where files live in memory until copied out (a browser's
+    // file system over its database), the copy starts here.
+    void SetOnDurable(std::function<void()> hook) { onDurable_ = std::move(hook); }
 
     // Every write fully synced to disk before it returns; slower, off by default.
     void SetSyncEveryWrite(bool on);
@@ -144,12 +148,14 @@ class PlayerPrefs {
     bool Step(sqlite3_stmt* stmt, std::string& error);
     bool Fail(const std::string& what, const std::string& error);
     void EndBatch(bool commit);
-    void FinishBatch();
+    // True when the batch committed.
+    bool FinishBatch();
     void Log(const std::string& message) const;
     static PrefEntry MakeEntry(const std::string& key, const Value& value);
 
     std::filesystem::path path_;
     ErrorLog onError_;
+    std::function<void()> onDurable_;
     const WallClock* clock_;
     PrefsAccess access_;
     sqlite3* db_ = nullptr;

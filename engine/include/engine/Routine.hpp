@@ -1,10 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "port/Coroutine.hpp"
 
 namespace engine {
 
@@ -21,14 +22,14 @@ class Routine {
         std::exception_ptr error;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(port::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        port::suspend_always initial_suspend() noexcept { return {}; }
+        port::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using HandleType = std::coroutine_handle<promise_type>;
+    using HandleType = port::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(HandleType h) : handle_(h) {}

@@ -79,7 +79,7 @@ class Physics2DModule : public FrameModule {
     void Remove(Collider2D& c);
     static void Notify(Collider2D& self, Collider2D& other, bool enter);
 
-    Engine& engine_;
+    [[maybe_unused]] Engine& engine_;
     std::vector<Collider2D*> colliders_;
     std::vector<Pair> pairs_;
     struct Shape {

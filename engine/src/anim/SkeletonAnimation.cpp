@@ -58,6 +58,16 @@ void SkeletonAnimation::Initialize() {
     if (!animationName.empty()) state.SetAnimation(0, animationName, loop);
 }
 
+std::string SkeletonAnimation::ShownAttachment(const std::string& slot) const {
+    for (int track = SkeletonAnimationState::kMaxTracks - 1; track >= 0; --track) {
+        const TrackEntry* e = state.GetCurrent(track);
+        if (!e) continue;
+        if (const std::string* key = e->animation().AttachmentAt(slot, e->AnimationTime()))
+            return *key;
+    }
+    return skeleton.GetAttachment(slot);
+}
+
 void SkeletonAnimation::OnEnable() {
     if (registered_) return;
     registered_ = true;

@@ -31,6 +31,15 @@ const SkeletonAnimationData* SkeletonData::FindAnimation(const std::string& anim
     return it == animations.end() ? nullptr : &it->second;
 }
 
+const std::string* SkeletonAnimationData::AttachmentAt(const std::string& slot, float time) const {
+    const std::string* shown = nullptr;
+    for (const SkeletonAttachmentKey& k : attachments) {
+        if (k.time > time) break;
+        if (k.slot == slot) shown = &k.attachment;
+    }
+    return shown;
+}
+
 std::shared_ptr<const SkeletonData> SkeletonData::FromJson(const Json& node,
                                                            const std::string& file) {
     auto d = std::make_shared<SkeletonData>();
@@ -69,7 +78,7 @@ std::shared_ptr<const SkeletonData> SkeletonData::FromJson(const Json& node,
         for (auto it = animations.begin(); it != animations.end(); ++it) {
             const DataReader a =
                 r.Named(it.value(), "animations." + it.key(), "animation " + it.key());
-            a.Only({"duration", "events"});
+            a.Only({"duration", "events", "attachments"});
             SkeletonAnimationData anim;
             anim.name = it.key();
             anim.duration = a.Number("duration");
@@ -93,6 +102,22 @@ std::shared_ptr<const SkeletonData> SkeletonData::FromJson(const Json& node,
                                  [](const SkeletonEventData& x, const SkeletonEventData& y) {
                                      return x.time < y.time;
                                  });
+            }
+            if (a.Has("attachments")) {
+                const Json& keys = a.Array("attachments");
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    const DataReader k = a.Child(keys[i], Indexed("attachments", i));
+                    k.Only({"time", "slot", "name"});
+                    SkeletonAttachmentKey key{k.Number("time", 0), k.NonEmptyString("slot"),
+                                              k.String("name", "")};
+                    if (key.time < 0 || key.time > anim.duration)
+                        k.Fail("time", "must lie within the animation's duration");
+                    if (d->FindSlot(key.slot) < 0) k.Fail("slot", "no slot \"" + key.slot + "\"");
+                    anim.attachments.push_back(std::move(key));
+                }
+                std::stable_sort(anim.attachments.begin(), anim.attachments.end(),
+                                 [](const SkeletonAttachmentKey& x,
+                                    const SkeletonAttachmentKey& y) { return x.time < y.time; });
             }
             d->animations.emplace(it.key(), std::move(anim));
         }

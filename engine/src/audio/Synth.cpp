@@ -13,6 +13,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/audio/AudioModule.hpp"
+#include "port/Threads.hpp"
 
 namespace engine {
 
@@ -548,7 +549,7 @@ SoundBank SoundBank::Load(Engine& engine, int sampleRate) {
     };
     {
         const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
-        std::vector<std::jthread> pool;
+        std::vector<port::JoiningThread> pool;
         try {
             for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
         } catch (const std::system_error&) {

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/Clock.hpp"
+#include "port/FloatChars.hpp"
 
 namespace engine {
 
@@ -73,10 +74,20 @@ bool Exists(const std::string& path) {
 
 // Renames without ever replacing an existing file; errno is EEXIST when the target is taken.
 bool MoveNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // The filesystem lacks the flag: a hard link fails on an existing target just the same.
     if (link(from.c_str(), to.c_str()) == 0) return unlink(from.c_str()) == 0;
+#ifdef __EMSCRIPTEN__
+    // The browser's file systems have no hard links, and its one thread is the only writer of
+    // the folder: nothing can take the name between the look and the rename.
+    if (errno != EEXIST) {
+        if (!Exists(to)) return std::rename(from.c_str(), to.c_str()) == 0;
+        errno = EEXIST;
+    }
+#endif
     return false;
 }
 
@@ -539,6 +550,8 @@ void PlayerPrefs::Save() {
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
     if (rc != SQLITE_OK)
         Log("cannot sync prefs file " + path_.string() + " (" + sqlite3_errmsg(db_) + ")");
+    // Even after a failed checkpoint the log holds the committed writes, and the copy keeps it.
+    if (onDurable_) onDurable_();
 }
 
 void PlayerPrefs::SetSyncEveryWrite(bool on) {
@@ -558,7 +571,7 @@ PrefEntry PlayerPrefs::MakeEntry(const std::string& key, const Value& value) {
     } else if (const auto* f = std::get_if<float>(&value)) {
         entry.kind = PrefKind::Float;
         char buf[32];
-        const auto end = std::to_chars(buf, buf + sizeof buf, *f).ptr;
+        const auto end = port::ToChars(buf, buf + sizeof buf, *f).ptr;
         entry.value.assign(buf, end);
     } else {
         entry.kind = PrefKind::String;
@@ -603,20 +616,22 @@ void PlayerPrefs::EndBatch(bool commit) {
     if (!commit) batchCancelled_ = true;  // an inner scope's failure dooms the outermost batch
     if (--batchDepth_ > 0) return;
 
-    FinishBatch();
+    const bool committed = FinishBatch();
     if (savePending_) {
         savePending_ = false;
         Save();
+    } else if (committed && onDurable_) {
+        onDurable_();
     }
 }
 
-void PlayerPrefs::FinishBatch() {
+bool PlayerPrefs::FinishBatch() {
     std::string error;
     if (!batchFailed_ && !batchCancelled_) {
         if (writeObserver_) writeObserver_(WriteStep::Commit, {});
         if (Exec("COMMIT", error)) {
             batchUndo_.clear();
-            return;
+            return true;
         }
         Log("cannot commit a batch of " + std::to_string(batchWrites_) + " writes to " +
             path_.string() + " (" + error + "); rolled back");
@@ -629,6 +644,7 @@ void PlayerPrefs::FinishBatch() {
         Log("cannot roll back a batch on " + path_.string() + " (" + error + ")");
     cache_ = std::move(batchUndo_);
     batchUndo_.clear();
+    return false;
 }
 
 void PlayerPrefs::Log(const std::string& message) const {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "port/FloatChars.hpp"
+
 namespace morvask {
 
 __extension__ typedef __int128 Wide;
@@ -81,7 +83,7 @@ Decimal FromScientific(const char* text) {
 Decimal FromBinary(double value, int significantDigits) {
     if (!std::isfinite(value)) return {};
     char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf - 1, value,
+    const auto result = port::ToChars(buf, buf + sizeof buf - 1, value,
                                       std::chars_format::scientific, significantDigits - 1);
     *result.ptr = '\0';
     return FromScientific(buf);
@@ -101,7 +103,7 @@ Decimal Decimal::FromFloat(float value) {
     if (!std::isfinite(value)) return {};
     char buf[64];
     const auto result =
-        std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 6);
+        port::ToChars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 6);
     *result.ptr = '\0';
     return FromScientific(buf);
 }
@@ -130,14 +132,14 @@ std::optional<Decimal> Decimal::Parse(std::string_view text) {
 double Decimal::ToDouble() const {
     const std::string text = ToString();
     double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    port::FromChars(text.data(), text.data() + text.size(), value);
     return value;
 }
 
 float Decimal::ToFloat() const {
     const std::string text = ToString();
     float value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    port::FromChars(text.data(), text.data() + text.size(), value);
     return value;
 }
 

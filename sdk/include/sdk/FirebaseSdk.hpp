@@ -47,7 +47,8 @@ class FirebaseSdk : public SdkStandIn {
     // it must hand the status to the main thread before it touches main-thread state. With
     // "check_blocking" the scheduled step waits for that worker, so the completion lands in the
     // same frame on every run; without it the worker races the main thread. The completion
-    // must not throw.
+    // must not throw. A build without threads runs it on the host's scheduler instead: in the
+    // same step with "check_blocking", in a later one without.
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> completion);
     // Null until a check came back Available. Safe from any thread.
     const FirebaseApp* DefaultInstance() const;

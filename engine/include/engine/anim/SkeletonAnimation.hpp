@@ -35,6 +35,10 @@ class SkeletonAnimation : public Component {
     void SetSkeletonData(std::shared_ptr<const SkeletonData> data);
     const std::string& skeletonDataPath() const { return dataPath_; }
 
+    // What the slot shows now: the skeleton's attachment, replaced by the attachment keys of the
+    // animations playing (a higher track over a lower one). Empty for none.
+    std::string ShownAttachment(const std::string& slot) const;
+
     std::string initialSkin = "default";
     std::string animationName;
     bool loop = false;

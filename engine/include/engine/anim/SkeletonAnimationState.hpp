@@ -16,6 +16,7 @@ class TrackEntry {
     int trackIndex() const { return track_; }
     const std::string& animationName() const { return animation_->name; }
     float animationDuration() const { return animation_->duration; }
+    const SkeletonAnimationData& animation() const { return *animation_; }
     bool loop = false;
     float timeScale = 1;  // track time grows by frame time x this; below 0 counts as 0
 

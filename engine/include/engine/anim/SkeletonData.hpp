@@ -23,10 +23,20 @@ struct SkeletonEventData {
     std::string stringValue;
 };
 
+// From `time` on, while its animation plays, the slot shows `attachment` (empty: nothing).
+struct SkeletonAttachmentKey {
+    float time = 0;
+    std::string slot;
+    std::string attachment;
+};
+
 struct SkeletonAnimationData {
     std::string name;
     float duration = 0;
-    std::vector<SkeletonEventData> events;  // sorted by time, authored order on ties
+    std::vector<SkeletonEventData> events;           // sorted by time, authored order on ties
+    std::vector<SkeletonAttachmentKey> attachments;  // sorted by time, authored order on ties
+    // The attachment the keys give the slot at `time`; null when no key of the slot is due.
+    const std::string* AttachmentAt(const std::string& slot, float time) const;
 };
 
 // A skeleton as data, without bones: slots, skins and animations (a duration and named events at
@@ -36,7 +46,8 @@ struct SkeletonAnimationData {
 //        "skins": {"default": {"hat": "hat_plain"}, "hat_gold": {"hat": "hat_gold"}},
 //        "animations": {"attack": {"duration": 0.6,
 //                                  "events": [{"name": "shot", "time": 0.3,
-//                                              "int": 0, "float": 0, "string": ""}]}}}
+//                                              "int": 0, "float": 0, "string": ""}],
+//                                  "attachments": [{"time": 0.2, "slot": "hat", "name": "x"}]}}}
 class SkeletonData {
   public:
     std::string name;

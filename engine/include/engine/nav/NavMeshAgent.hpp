@@ -26,6 +26,11 @@ class NavigationModule : public FrameModule {
     uint64_t AddArea(std::vector<Vec2> outline, bool obstacle);
     void RemoveArea(uint64_t id);
     std::size_t AreaCount() const { return areas_.size(); }
+    // Calls `visit(outline, obstacle)` for every area, in the order they were added.
+    template <class F>
+    void ForEachArea(F&& visit) const {
+        for (const Area& a : areas_) visit(a.outline, a.obstacle);
+    }
     // Clearance kept from every edge; takes effect at the next build.
     void SetAgentRadius(float radius);
     float AgentRadius() const { return agentRadius_; }
