@@ -106,6 +106,10 @@ void BuyBarrackTutor::InvokeStart() {
     Begin();
 }
 
+bool BuyBarrackTutor::Ready() const {
+    return _openBarrackPanel && _openBarrackPanel->GetBuilding() == _barrack.Get();
+}
+
 void BuyBarrackTutor::LockExtra(bool value) {
     LockCamera(value);
     if (_clickPanel)
@@ -204,6 +208,10 @@ void UpgradeBarrackTutor::InvokeStart() {
         return;
     }
     Begin();
+}
+
+bool UpgradeBarrackTutor::Ready() const {
+    return _upgradeBarrackPanel && _upgradeBarrackPanel->GetBuilding() == AllowedSite();
 }
 
 void UpgradeBarrackTutor::LockExtra(bool value) {

@@ -49,6 +49,8 @@ class BuyBarrackTutor : public TutorStep {
     void Start() override;
     void LockExtra(bool value) override;
     bool TracksTarget() const override { return true; }
+    // The panel shows the taught barrack, not another site.
+    bool Ready() const override;
     // The cell opens the panel again should it be gone.
     Building* AllowedSite() const override { return _barrack.Get(); }
 
@@ -96,6 +98,7 @@ class UpgradeBarrackTutor : public TutorStep {
     void Start() override;
     void LockExtra(bool value) override;
     bool TracksTarget() const override { return true; }
+    bool Ready() const override;
     Building* AllowedSite() const override;
 
   private:

@@ -4,7 +4,9 @@
 #include "buildings/WorldTapRouter.hpp"
 #include "engine/Camera.hpp"
 #include "engine/Tween.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/TapCatcher.hpp"
 #include "foundation/CameraManager.hpp"
 #include "foundation/LevelContext.hpp"
 #include "foundation/Saves.hpp"
@@ -45,7 +47,7 @@ TutorStep* TutorStep::Running(engine::Engine& e) {
 
 bool TutorStep::OtherRunning() const {
     for (TutorStep* step : AllIn<TutorStep>(gameObject().scene()))
-        if (step != this && step->IsRunning()) return true;
+        if (step != this && step->IsActive()) return true;
     return false;
 }
 
@@ -62,6 +64,49 @@ void TutorStep::Begin() {
     }
     if (_isStart) return;
     _isStart = true;
+    engine::Debug::Log(gameObject().name() + ": started");
+    _watchRoutine = StartCoroutine(Watch());
+}
+
+bool TutorStep::Reachable() const {
+    engine::GameObject* target = Target();
+    if (!target || !target->activeInHierarchy()) return false;
+    auto& ui = engine().Module<engine::EventSystem>();
+    const engine::Vec2 size = ui.screenSize();
+    const engine::Vec3 p = TargetPoint();
+    if (p.x < 0 || p.y < 0 || p.x > size.x || p.y > size.y) return false;
+    engine::GameObject* hit = ui.Raycast({p.x, p.y});
+    if (target->GetComponent<engine::RectTransform>()) return hit && hit->IsChildOf(target);
+    // A battlefield object takes the press only where the interface lets it through.
+    return !hit || hit->GetComponent<engine::TapCatcher>();
+}
+
+engine::Routine TutorStep::Watch() {
+    bool told = false;
+    while (!_isFinished) {
+        // A later step stored this one (its action was done another way): it hands over.
+        if (!_keyTutor.empty() && Saves::Get().GetBool(_keyTutor)) {
+            OnOpen();
+            co_return;
+        }
+        const bool can = Ready() && Reachable();
+        if (can && !_shown) {
+            Show();
+        } else if (!can && _shown) {
+            Hide();
+            engine::Debug::Log(gameObject().name() + ": its control is covered or hidden, waiting");
+        } else if (!can && !told) {
+            engine::Debug::Log(gameObject().name() + ": its control is covered or hidden, waiting");
+            // Nothing is locked while it waits.
+            if (_locked) ActivationButtons(true);
+        }
+        told = told || !can;
+        co_await engine::WaitForSeconds(kRecheck);
+    }
+}
+
+void TutorStep::Show() {
+    _shown = true;
     ActivationButtons(false);
     if (_shadow) _shadow->SetActive(true);
     if (_tutorObject) _tutorObject->SetActive(true);
@@ -70,6 +115,14 @@ void TutorStep::Begin() {
         _cursor->SetActive(true);
         _scaleCursorRoutine = StartCoroutine(ScaleCursor());
     }
+}
+
+void TutorStep::Hide() {
+    _shown = false;
+    if (_locked) ActivationButtons(true);
+    StopCursor();
+    if (_shadow) _shadow->SetActive(false);
+    if (_tutorObject) _tutorObject->SetActive(false);
 }
 
 void TutorStep::ActivationButtons(bool value) {
@@ -109,10 +162,10 @@ void TutorStep::Skip(const std::string& why) {
 void TutorStep::OnOpen() {
     if (_isFinished) return;
     _isFinished = true;
-    if (_locked) ActivationButtons(true);
-    StopCursor();
-    if (_shadow) _shadow->SetActive(false);
-    if (_tutorObject) _tutorObject->SetActive(false);
+    engine::Debug::Log(gameObject().name() + ": finished");
+    if (_watchRoutine) StopCoroutine(_watchRoutine);
+    _watchRoutine = {};
+    Hide();
     _isCompleted = true;
     Completed.Raise();
 }

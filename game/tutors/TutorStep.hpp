@@ -21,13 +21,20 @@ class TutorStep : public engine::Component {
 
     bool IsCompleted() const { return _isCompleted; }
     bool IsStart() const { return _isStart; }
-    bool IsRunning() const { return _isStart && !_isFinished; }
+    // Started and not finished: shown, or waiting for its control.
+    bool IsActive() const { return _isStart && !_isFinished; }
+    // Shown: the interface locked for it and the hand over its control.
+    bool IsRunning() const { return IsActive() && _shown; }
     bool IsLocked() const { return _locked; }
     const std::string& KeyTutor() const { return _keyTutor; }
     // The control the hand points at, for a player who follows it (the autoplay among them).
     virtual engine::GameObject* Target() const = 0;
     // The running step of the level, if any.
     static TutorStep* Running(engine::Engine& engine);
+    // Whether a tap on the control would reach it now: shown, on the screen and not covered by
+    // a window (for a battlefield object: nothing of the interface over it).
+    bool Reachable() const;
+    static constexpr float kRecheck = 0.25f;
 
     // Locks (false) or unlocks (true) the interface.
     void ActivationButtons(bool value);
@@ -47,6 +54,8 @@ class TutorStep : public engine::Component {
     virtual void LockExtra(bool /*value*/) {}
     // The one battlefield site that still takes taps while the step locks; null for none.
     virtual Building* AllowedSite() const { return nullptr; }
+    // Whether the member's control is the one to show now (a panel open for the right site).
+    virtual bool Ready() const { return true; }
     // Where the hand presses: read again each pass for a control that may still move.
     virtual bool TracksTarget() const { return false; }
     // The step's own keys, written when it counts as done.
@@ -70,12 +79,18 @@ class TutorStep : public engine::Component {
     bool _isStart = false;
     bool _isFinished = false;
     bool _locked = false;
+    bool _shown = false;
 
   private:
+    // Shows the step while its control can be used and takes it down while it cannot, so a
+    // window that opens over the control never leaves the player with nothing to tap.
+    engine::Routine Watch();
+    void Show();
+    void Hide();
     engine::Routine ScaleCursor();
     engine::Vec3 TargetPoint() const;
 
-    engine::RoutineHandle _scaleCursorRoutine;
+    engine::RoutineHandle _scaleCursorRoutine, _watchRoutine;
 };
 
 // Hides its objects for the whole guided phase, until "tutor_completed" is stored, and shows

@@ -19,7 +19,7 @@ void OpenUpgradesTutor::Start() {
     if (_button)
         if (auto* toggle = _button->GetComponent<engine::Toggle>())
             _pressed = toggle->onValueChanged.Subscribe([this](bool on) {
-                if (on && IsRunning()) OnOpen();
+                if (on && IsActive()) OnOpen();
             });
     if (TutorStep* previous = _upgradeBarrackTutor.Get()) {
         _previous = previous->Completed.Subscribe([this] { CheckStartTutor(); });
