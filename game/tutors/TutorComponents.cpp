@@ -1,6 +1,7 @@
 #include "tutors/TutorComponents.hpp"
 
 #include "tutors/BarrackTutors.hpp"
+#include "tutors/EquipmentTutors.hpp"
 #include "tutors/TutorStep.hpp"
 #include "tutors/UpgradeTutors.hpp"
 
@@ -14,6 +15,9 @@ void RegisterTutorComponents(engine::ComponentRegistry& r) {
     r.Register<UpgradeBarrackTutor>("UpgradeBarrackTutor");
     r.Register<OpenUpgradesTutor>("OpenUpgradesTutor");
     r.Register<BuyUpgradesTutor>("BuyUpgradesTutor");
+    r.Register<OpenEquipmentTutor>("OpenEquipmentTutor");
+    r.Register<OpenEquipmentItemTutor>("OpenEquipmentItemTutor");
+    r.Register<EquipItemTutor>("EquipItemTutor");
 }
 
 }  // namespace game

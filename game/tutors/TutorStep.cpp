@@ -84,8 +84,9 @@ bool TutorStep::Reachable() const {
 engine::Routine TutorStep::Watch() {
     bool told = false;
     while (!_isFinished) {
-        // A later step stored this one (its action was done another way): it hands over.
-        if (!_keyTutor.empty() && Saves::Get().GetBool(_keyTutor)) {
+        // A later step stored this one (its action was done another way), or its action showed:
+        // it hands over.
+        if ((!_keyTutor.empty() && Saves::Get().GetBool(_keyTutor)) || Done()) {
             OnOpen();
             co_return;
         }

@@ -56,6 +56,8 @@ class TutorStep : public engine::Component {
     virtual Building* AllowedSite() const { return nullptr; }
     // Whether the member's control is the one to show now (a panel open for the right site).
     virtual bool Ready() const { return true; }
+    // Whether the awaited action happened in a way no event tells (a window the control opens).
+    virtual bool Done() const { return false; }
     // Where the hand presses: read again each pass for a control that may still move.
     virtual bool TracksTarget() const { return false; }
     // The step's own keys, written when it counts as done.
