@@ -143,8 +143,6 @@ EquipmentItem* EquipmentPanel::CreateItem(int id, int number, bool isMerge) {
         engine::Debug::LogError(std::string("cannot create an item tile: ") + e.what());
         return nullptr;
     }
-    // Named by the item, so a tap (the driver's too) can name the tile of one item.
-    tile->SetName("Item_" + Inventory::UniqueId(id, number));
     EquipmentItem* item = tile->GetComponent<EquipmentItem>();
     if (!item) {
         engine::Debug::LogError("\"" + _itemTemplate + "\" has no EquipmentItem");

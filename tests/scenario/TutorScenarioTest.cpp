@@ -1,4 +1,7 @@
+#include "DriverSession.hpp"
 #include "Rampart.hpp"
+#include "TestFolder.hpp"
+#include "TutorKeys.hpp"
 
 using nlohmann::json;
 
@@ -8,53 +11,126 @@ bool Stored(const json& answer) {
 }
 }  // namespace
 
-// A new player is led by taps alone through the first barrack, its first level and the first
-// global upgrade; taps beside the hand change nothing, and at the end nothing is locked.
-TEST_F(ScenarioTest, ANewPlayerFollowsTheHandThroughTheFirstBarrackAndUpgrades) {
-    const RunResult r =
-        Run("advance 10\n"
-            "tap Canvas/OpenEquipmentPanel/Panel/Window/Close\n"  // 1
-            "advance 1\n"
-            "tap Tower_1\n"                       // 3: locked
-            "tap SettingsScreen/Open\n"           // 4: locked
-            "get Canvas/SettingsScreen/Window\n"  // 5
-            "tap Barrack_1\n"                     // 6
-            "advance 1\n"
-            "tap Canvas/OpenBarrackPanel/Body/Buy\n"  // 8
-            "advance 60\n"
-            "tap Tower_1\n"    // 10: locked while the upgrade step runs
-            "tap Barrack_1\n"  // 11
-            "advance 1\n"
-            "tap Canvas/UpgradeBarrackPanel/Body/Buy\n"  // 13
-            "advance 200\n"
-            "tap UpgradeScreen/Window/Panel/List/Health/Buy\n"  // 15: not open yet
-            "tap BottomBar/Upgrades\n"                          // 16
-            "advance 1\n"
-            "tap UpgradeScreen/Window/Panel/List/Health/Buy\n"  // 18: locked
-            "pref upgrade_item_1_is_buy\n"                      // 19
-            "tap UpgradeScreen/Window/Panel/List/Damage/Buy\n"  // 20
-            "advance 1\n"
-            "pref tutor_open_barrack\npref tutor_buy_barrack\npref tutor_open_barrack_upgrade\n"
-            "pref tutor_upgrade_barrack\npref tutor_open_upgrades\npref tutor_buy_upgrades\n"
-            "pref tutor_completed\n"                  // 22..28
-            "get BottomBar/Bag\n"                     // 29
-            "tap UpgradeScreen/Window/Panel/Close\n"  // 30
-            "advance 1\n"
-            "tap Tower_1\n"  // 32: free again
-            "quit\n");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_GE(r.answers.size(), 33u) << r.out;
-    const auto& a = r.answers;
-    EXPECT_TRUE(a[3]["reached"].is_null()) << a[3];
-    EXPECT_FALSE(a[5]["active"].get<bool>());
-    EXPECT_EQ(a[6]["reached"], "Barrack_1");
-    EXPECT_EQ(a[8]["reached"], "Level/Canvas/OpenBarrackPanel/Body/Buy");
-    EXPECT_TRUE(a[10]["reached"].is_null()) << a[10];
-    EXPECT_EQ(a[11]["reached"], "Barrack_1");
-    EXPECT_FALSE(a[19].value("exists", false)) << "a locked upgrade was bought";
-    for (size_t i = 22; i <= 28; ++i) EXPECT_TRUE(Stored(a[i])) << a[i];
-    EXPECT_TRUE(a[29]["active"].get<bool>()) << "the bag tab stays hidden after the phase";
-    EXPECT_EQ(a[32]["reached"], "Tower_1");
+namespace fs = std::filesystem;
+
+class TutorPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = TestFolder("rr-tutor-path");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        session_ = BootSession(dir_ / "data", RR_TEST_CONTENT_DIR);
+        ASSERT_TRUE(session_);
+    }
+    void TearDown() override {
+        session_.reset();
+        fs::remove_all(dir_);
+    }
+    json Ask(const std::string& line) {
+        const auto text = session_->driver.AnswerLine(line);
+        return text ? json::parse(*text) : json();
+    }
+    bool Active(const std::string& path) { return Ask("get " + path).value("active", false); }
+    bool Pref(const std::string& key) { return Stored(Ask("pref " + key)); }
+    // The tap reached the control, or something inside it.
+    void TapReaches(const std::string& path, const std::string& what) {
+        const json a = Ask("tap " + path);
+        ASSERT_TRUE(a["reached"].is_string()) << what << ": " << a;
+        EXPECT_NE(a["reached"].get<std::string>().find(path), std::string::npos) << what << a;
+    }
+    // A tap beside the hand reaches nothing that acts.
+    void Refused(const std::string& path, const std::string& what) {
+        const json a = Ask("tap " + path);
+        EXPECT_TRUE(a["reached"].is_null()) << what << ": " << a;
+    }
+    fs::path dir_;
+    std::unique_ptr<app::HeadlessSession> session_;
+};
+
+// A new player is led by taps alone through the first barrack, its first level, the first
+// global upgrade and, after the first chest, the first equipment; taps beside the hand change
+// nothing, and at the end every step is stored and nothing is locked. (The castle itself falls
+// to the built-in player between the two chains.)
+TEST_F(TutorPathTest, ANewPlayerFollowsTheHandThroughEveryChainByTaps) {
+    Ask("advance 10");
+    TapReaches("Canvas/OpenEquipmentPanel/Panel/Window/Close", "new equipment");
+    Ask("advance 1");
+    Refused("Tower_1", "a tower while the cell step runs");
+    Ask("tap SettingsScreen/Open");
+    EXPECT_FALSE(Active("Canvas/SettingsScreen/Window"));
+    EXPECT_EQ(Ask("tap Barrack_1")["reached"], "Barrack_1");
+    Ask("advance 1");
+    TapReaches("Canvas/OpenBarrackPanel/Body/Buy", "buy the barrack");
+    Ask("advance 60");
+    Refused("Tower_1", "a tower while the upgrade step runs");
+    EXPECT_EQ(Ask("tap Barrack_1")["reached"], "Barrack_1");
+    Ask("advance 1");
+    TapReaches("Canvas/UpgradeBarrackPanel/Body/Buy", "upgrade the barrack");
+    for (int i = 0;
+         i < 600 && !Ask("get Tutors/OpenUpgrades")["components"]["OpenUpgradesTutor"].value(
+                        "_isStart", false);
+         ++i)
+        Ask("advance 0.5");
+    Ask("advance 1");
+    TapReaches("BottomBar/Upgrades", "the upgrades tab");
+    Ask("advance 1");
+    Ask("tap UpgradeScreen/Window/Panel/List/Health/Buy");
+    EXPECT_FALSE(Pref("upgrade_item_1_is_buy")) << "a locked upgrade was bought";
+    TapReaches("UpgradeScreen/Window/Panel/List/Damage/Buy", "the first global upgrade");
+    Ask("advance 1");
+    EXPECT_TRUE(Active("BottomBar/Bag")) << "the bag tab stays hidden after the phase";
+    TapReaches("UpgradeScreen/Window/Panel/Close", "close the upgrades");
+
+    // The castle falls to the built-in player; the chest is the player's again.
+    ASSERT_TRUE(Ask("autoplay on")["ok"]);
+    bool won = false;
+    for (int i = 0; i < 2400 && !won; ++i) {
+        Ask("advance 0.5");
+        won = Active("Canvas/WinPanel");
+    }
+    ASSERT_TRUE(won) << "the castle never fell";
+    Ask("autoplay off");
+    Ask("advance 1.5");
+    TapReaches("Canvas/WinPanel/Frame/FreeChest", "the free chest");
+    for (int i = 0; i < 3; ++i) {
+        Ask("tap Canvas/BoxOpenCanvas/Panel/Chest");
+        Ask("advance 0.2");
+    }
+    Ask("advance 12");
+    ASSERT_EQ(Ask("scene")["scene"], "Level_1");
+    EXPECT_FALSE(Active("Tutors/Hand")) << "no step before the new-equipment window closes";
+    TapReaches("Canvas/OpenEquipmentPanel/Panel/Window/Close", "new equipment");
+    Ask("advance 1");
+    ASSERT_TRUE(Active("Tutors/Hand"));
+    Ask("tap BottomBar/Store");
+    EXPECT_FALSE(Active("StoreScreen/Window")) << "the store opened under the bag step";
+    TapReaches("BottomBar/Bag", "the bag tab");
+    Ask("advance 1");
+    const std::string item =
+        Ask("get Tutors/OpenEquipmentItem")["components"]["OpenEquipmentItemTutor"].value(
+            "_equipmentItem", "");
+    ASSERT_FALSE(item.empty());
+    Ask("tap EquipmentScreen/Window/Close");
+    EXPECT_TRUE(Active("EquipmentScreen/Window")) << "the bag closed under the item step";
+    TapReaches("EquipmentScreen/Window/BagView/Bag/EquipmentItem" + item, "the item");
+    Ask("advance 1");
+    Ask("tap EquipmentScreen/Info/Panel/Close");
+    EXPECT_TRUE(Active("EquipmentScreen/Info")) << "the window closed under the wear step";
+    TapReaches("EquipmentScreen/Info/Panel/Equip", "wear it");
+    Ask("advance 1");
+
+    std::string worn;
+    for (int slot = 0; slot < 4; ++slot) {
+        const json a = Ask("pref equipment_slot_" + std::to_string(slot));
+        if (a.value("value", "") == item) worn = item;
+    }
+    EXPECT_EQ(worn, item) << "the item pointed at is worn";
+    for (const char* key : kTutorDoneKeys) EXPECT_TRUE(Pref(key)) << key;
+    EXPECT_FALSE(Active("Tutors/Hand"));
+    EXPECT_FALSE(Active("Tutors/Shadow"));
+    TapReaches("BottomBar/BattleTab", "free again");
+    Ask("advance 1");
+    EXPECT_EQ(Ask("tap Tower_1")["reached"], "Tower_1") << "the field is free again";
 }
 
 // A restart after the first barrack is bought but before it is built shows the barrack steps
