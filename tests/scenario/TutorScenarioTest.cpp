@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "DriverSession.hpp"
 #include "Rampart.hpp"
 #include "TestFolder.hpp"
@@ -156,5 +158,57 @@ TEST_F(ScenarioTest, ARestartInTheMiddleOfTheBarrackChain) {
         const json& step = second.answers[1]["components"]["OpenBarrackTutor"];
         EXPECT_EQ(step["_isStart"].get<bool>(), c.shownAgain) << c.name;
         EXPECT_EQ(second.answers[2]["reached"].is_null(), c.shownAgain) << c.name;
+    }
+}
+
+// A step whose control cannot be used waits without the hand and locks nothing, and shows once
+// the control can be used again.
+TEST_F(ScenarioTest, AStepWhoseControlCannotBeShownWaitsAndLocksNothing) {
+    const std::string barrackAndUpgradeDone =
+        "setpref tutor_open_barrack string 1\nsetpref tutor_buy_barrack string 1\n"
+        "setpref tutor_open_barrack_upgrade string 1\nsetpref tutor_upgrade_barrack string 1\n";
+    const std::string phaseDone =
+        barrackAndUpgradeDone +
+        "setpref tutor_open_upgrades string 1\nsetpref tutor_buy_upgrades string 1\n";
+    const std::string oneItem =
+        "setpref equipment_item_id_3_count int 1\nsetpref equipment_item_id_3_0_rare string rare\n";
+    struct Case {
+        const char* name;
+        std::string setup;    // before the level starts
+        std::string freeTap;  // a control the waiting step leaves free
+        std::string undo;     // what lets the control be used; empty when nothing does here
+        const char* step;     // the waiting step
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"the new-equipment window covers the upgrades tab",
+         barrackAndUpgradeDone + "setpref gold string 500\n",
+         "Canvas/OpenEquipmentPanel/Panel/Window/Close", "advance 1\n", "Tutors/OpenUpgrades",
+         "OpenUpgradesTutor"},
+        {"the bag tab is hidden while the phase is not over",
+         phaseDone + oneItem + "setpref first_open_level_0 string 1\n", "Tower_1", "",
+         "Tutors/OpenEquipment", "OpenEquipmentTutor"},
+        {"the bag is empty",
+         phaseDone + "setpref tutor_completed string 1\n"
+                     "setpref first_open_level_0 string 1\n",
+         "Tower_1", "", "Tutors/OpenEquipment", "OpenEquipmentTutor"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(data());
+        std::filesystem::create_directories(data());
+        const RunResult r = Run(c.setup + "advance 10\nget Tutors/Hand\ntap " + c.freeTap + "\n" +
+                                c.undo + "get Tutors/Hand\nget " + c.step + "\nquit\n");
+        ASSERT_EQ(r.exitCode, 0) << c.name << r.err;
+        const auto lines = [](const std::string& t) {
+            return size_t(std::count(t.begin(), t.end(), '\n'));
+        };
+        const size_t at = lines(c.setup) + 1, undone = at + 2 + lines(c.undo);
+        const auto& a = r.answers;
+        ASSERT_GT(a.size(), undone + 1) << c.name << r.out;
+        EXPECT_FALSE(a[at]["active"].get<bool>()) << c.name << ": the hand shows";
+        EXPECT_TRUE(a[at + 1]["reached"].is_string()) << c.name << ": locked " << a[at + 1];
+        EXPECT_EQ(a[undone]["active"].get<bool>(), !c.undo.empty()) << c.name;
+        const json& step = a[undone + 1]["components"][c.kind];
+        EXPECT_FALSE(step.value("_isCompleted", true)) << c.name << ": skipped for good";
     }
 }
