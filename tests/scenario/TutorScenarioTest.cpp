@@ -212,3 +212,37 @@ TEST_F(ScenarioTest, AStepWhoseControlCannotBeShownWaitsAndLocksNothing) {
         EXPECT_FALSE(step.value("_isCompleted", true)) << c.name << ": skipped for good";
     }
 }
+
+// The equipment steps are stored only when the item is worn: a restart after the bag was opened
+// shows the chain again from the bag tab; after the wear it does not.
+TEST_F(ScenarioTest, ARestartInTheMiddleOfTheEquipmentChain) {
+    std::string setup =
+        "setpref first_open_level_0 string 1\n"
+        "setpref equipment_item_id_3_count int 1\n"
+        "setpref equipment_item_id_3_0_rare string rare\n";
+    for (const char* key : kTutorDoneKeys)
+        if (std::string(key).find("equip") == std::string::npos)
+            setup += std::string("setpref ") + key + " string 1\n";
+    struct Case {
+        const char* name;
+        const char* firstRun;
+        bool shownAgain;
+    };
+    for (const Case& c : {Case{"after the bag opened", "tap BottomBar/Bag\nadvance 1\n", true},
+                          Case{"after the wear",
+                               "tap BottomBar/Bag\nadvance 1\ntap EquipmentItem3_0\nadvance 1\n"
+                               "tap EquipmentScreen/Info/Panel/Equip\nadvance 1\n",
+                               false}}) {
+        std::filesystem::remove_all(data());
+        std::filesystem::create_directories(data());
+        const RunResult first = Run(setup + "advance 10\n" + c.firstRun + "quit\n");
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        const RunResult second =
+            Run("advance 10\nget Tutors/OpenEquipment\nget Tutors/Hand\nquit\n");
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+        ASSERT_GE(second.answers.size(), 3u) << c.name;
+        const json& step = second.answers[1]["components"]["OpenEquipmentTutor"];
+        EXPECT_EQ(step["_isStart"].get<bool>(), c.shownAgain) << c.name;
+        EXPECT_EQ(second.answers[2]["active"].get<bool>(), c.shownAgain) << c.name;
+    }
+}
