@@ -11,40 +11,55 @@ int64_t Gold() {
 }
 }  // namespace
 
-// The first barrack ---------------------------------------------------------------------------
+// The cell steps ------------------------------------------------------------------------------
 
-void OpenBarrackTutor::Serialize(engine::Archive& a) {
+void CellTutor::Serialize(engine::Archive& a) {
     TutorStep::Serialize(a);
     a("_cell", _cell);
-    a("_isPrice", _isPrice);
     a("_price", _price);
 }
 
-engine::GameObject* OpenBarrackTutor::Target() const {
+engine::GameObject* CellTutor::Target() const {
     return _cell ? &_cell->gameObject() : nullptr;
 }
 
-Building* OpenBarrackTutor::AllowedSite() const {
+Building* CellTutor::AllowedSite() const {
     return _cell ? _cell->GetSite() : nullptr;
 }
 
-void OpenBarrackTutor::Start() {
+bool CellTutor::SetUpCell(std::function<bool()> counts) {
     ReadCompleted();
     if (_isCompleted) {
         Completed.Raise();
-        return;
+        return false;
     }
     if (!_cell) {
         Skip("no barrack cell");
-        return;
+        return false;
     }
-    // A press counts once the interface is locked for it, also in the moment before the hand.
-    _opened = _cell->Opened.Subscribe([this] {
-        if (_locked || _isStart) OnOpen();
+    _opened = _cell->Opened.Subscribe([this, counts = std::move(counts)] {
+        if (counts()) OnOpen();
     });
+    return true;
+}
+
+void CellTutor::ListenToGold(std::function<void()> check) {
+    if (auto* gold = GoldCurrency::Instance())
+        _goldChanged = gold->OnAddCurrencyEvent.Subscribe(std::move(check));
+}
+
+// The first barrack ---------------------------------------------------------------------------
+
+void OpenBarrackTutor::Serialize(engine::Archive& a) {
+    CellTutor::Serialize(a);
+    a("_isPrice", _isPrice);
+}
+
+void OpenBarrackTutor::Start() {
+    // A press counts once the interface is locked for it, also in the moment before the hand.
+    if (!SetUpCell([this] { return _locked || _isStart; })) return;
     if (_isPrice) {
-        if (auto* gold = GoldCurrency::Instance())
-            _goldChanged = gold->OnAddCurrencyEvent.Subscribe([this] { CheckStartTutor(); });
+        ListenToGold([this] { CheckStartTutor(); });
         CheckStartTutor();
         return;
     }
@@ -112,10 +127,7 @@ bool BuyBarrackTutor::Ready() const {
 
 void BuyBarrackTutor::LockExtra(bool value) {
     LockCamera(value);
-    if (_clickPanel)
-        _clickPanel->SetIsTry(value);
-    else
-        LockClickPanel(value);
+    LockClickPanel(value, _clickPanel.Get());
 }
 
 void BuyBarrackTutor::SaveCompleted() {
@@ -126,35 +138,13 @@ void BuyBarrackTutor::SaveCompleted() {
 // The first upgrade ---------------------------------------------------------------------------
 
 void OpenBarrackUpgradeTutor::Serialize(engine::Archive& a) {
-    TutorStep::Serialize(a);
-    a("_cell", _cell);
-    a("_price", _price);
+    CellTutor::Serialize(a);
     a("_bottomBar", _bottomBar);
 }
 
-engine::GameObject* OpenBarrackUpgradeTutor::Target() const {
-    return _cell ? &_cell->gameObject() : nullptr;
-}
-
-Building* OpenBarrackUpgradeTutor::AllowedSite() const {
-    return _cell ? _cell->GetSite() : nullptr;
-}
-
 void OpenBarrackUpgradeTutor::Start() {
-    ReadCompleted();
-    if (_isCompleted) {
-        Completed.Raise();
-        return;
-    }
-    if (!_cell) {
-        Skip("no barrack cell");
-        return;
-    }
-    _opened = _cell->Opened.Subscribe([this] {
-        if (IsRunning()) OnOpen();
-    });
-    if (auto* gold = GoldCurrency::Instance())
-        _goldChanged = gold->OnAddCurrencyEvent.Subscribe([this] { CheckStartTutor(); });
+    if (!SetUpCell([this] { return IsActive(); })) return;
+    ListenToGold([this] { CheckStartTutor(); });
 }
 
 void OpenBarrackUpgradeTutor::CheckStartTutor() {
@@ -216,10 +206,7 @@ bool UpgradeBarrackTutor::Ready() const {
 
 void UpgradeBarrackTutor::LockExtra(bool value) {
     LockCamera(value);
-    if (_clickPanel)
-        _clickPanel->SetIsTry(value);
-    else
-        LockClickPanel(value);
+    LockClickPanel(value, _clickPanel.Get());
 }
 
 void UpgradeBarrackTutor::SaveCompleted() {

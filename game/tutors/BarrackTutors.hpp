@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "buildings/Barrack.hpp"
 #include "buildings/BarrckCell.hpp"
 #include "buildings/ClickPanel.hpp"
@@ -10,12 +12,31 @@
 
 namespace game {
 
+// A step whose control is a barrack's cell on the battlefield.
+class CellTutor : public TutorStep {
+  public:
+    engine::GameObject* Target() const override;
+    void Serialize(engine::Archive& a) override;
+
+  protected:
+    void LockExtra(bool value) override { LockCamera(value); }
+    Building* AllowedSite() const override;
+    // The first frame's common part: reads the key and listens to the cell, whose press
+    // finishes the step when `counts` says so. False when the step is done or has no cell.
+    bool SetUpCell(std::function<bool()> counts);
+    // Calls `check` on every gold change.
+    void ListenToGold(std::function<void()> check);
+
+    engine::Handle<BarrckCell> _cell;
+    int _price = 0;
+    engine::Subscription _opened, _goldChanged;
+};
+
 // Press the first barrack's cell.
-class OpenBarrackTutor : public TutorStep {
+class OpenBarrackTutor : public CellTutor {
   public:
     RR_COMPONENT(OpenBarrackTutor)
     static constexpr float kStartDelay = 0.5f;
-    engine::GameObject* Target() const override;
     void StartTutor();
     // With `_isPrice`: starts once the gold reaches `_price`.
     void CheckStartTutor();
@@ -23,14 +44,9 @@ class OpenBarrackTutor : public TutorStep {
 
   protected:
     void Start() override;
-    void LockExtra(bool value) override { LockCamera(value); }
-    Building* AllowedSite() const override;
 
   private:
-    engine::Handle<BarrckCell> _cell;
     bool _isPrice = false;
-    int _price = 0;
-    engine::Subscription _opened, _goldChanged;
 };
 
 // Press the purchase panel's buy button; the two barrack steps count as done once the barrack
@@ -64,23 +80,17 @@ class BuyBarrackTutor : public TutorStep {
 };
 
 // Press the barrack's cell again once the gold buys its first level.
-class OpenBarrackUpgradeTutor : public TutorStep {
+class OpenBarrackUpgradeTutor : public CellTutor {
   public:
     RR_COMPONENT(OpenBarrackUpgradeTutor)
-    engine::GameObject* Target() const override;
     void CheckStartTutor();
     void Serialize(engine::Archive& a) override;
 
   protected:
     void Start() override;
-    void LockExtra(bool value) override { LockCamera(value); }
-    Building* AllowedSite() const override;
 
   private:
-    engine::Handle<BarrckCell> _cell;
-    int _price = 0;
     engine::Handle<BottomBar> _bottomBar;
-    engine::Subscription _opened, _goldChanged;
 };
 
 // Press the upgrade panel's buy button.

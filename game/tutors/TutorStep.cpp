@@ -150,7 +150,11 @@ void TutorStep::LockCamera(bool value) {
         level->Piece<CameraManager>().SetIsTry(value);
 }
 
-void TutorStep::LockClickPanel(bool value) {
+void TutorStep::LockClickPanel(bool value, ClickPanel* clickPanel) {
+    if (clickPanel) {
+        clickPanel->SetIsTry(value);
+        return;
+    }
     if (LevelContext* level = LevelContext::Of(*this)) level->Piece<ClickPanel>().SetIsTry(value);
 }
 

@@ -11,6 +11,7 @@
 namespace game {
 
 class Building;
+class ClickPanel;
 
 // One guided step: it locks the interface but for one control, points a hand at it, waits for
 // the player to use it, then unlocks and hands over to the next step. Its key in the store
@@ -64,7 +65,8 @@ class TutorStep : public engine::Component {
     void Store(const std::vector<std::string>& keys) const;
     void StopCursor();
     void LockCamera(bool value);
-    void LockClickPanel(bool value);
+    // The tap catcher the data names, or the level's.
+    void LockClickPanel(bool value, ClickPanel* clickPanel = nullptr);
     void OnDestroy() override;
     // Another step of the level is running (a step waits for it rather than start over it).
     bool OtherRunning() const;

@@ -84,14 +84,7 @@ TEST_F(TutorPathTest, ANewPlayerFollowsTheHandThroughEveryChainByTaps) {
     TapReaches("UpgradeScreen/Window/Panel/Close", "close the upgrades");
 
     // The castle falls to the built-in player; the chest is the player's again.
-    ASSERT_TRUE(Ask("autoplay on")["ok"]);
-    bool won = false;
-    for (int i = 0; i < 2400 && !won; ++i) {
-        Ask("advance 0.5");
-        won = Active("Canvas/WinPanel");
-    }
-    ASSERT_TRUE(won) << "the castle never fell";
-    Ask("autoplay off");
+    ASSERT_TRUE(AutoplayUntilTheWinPanel(*session_)) << "the castle never fell";
     Ask("advance 1.5");
     TapReaches("Canvas/WinPanel/Frame/FreeChest", "the free chest");
     for (int i = 0; i < 3; ++i) {
