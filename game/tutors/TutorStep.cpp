@@ -87,6 +87,7 @@ engine::Routine TutorStep::Watch() {
         // A later step stored this one (its action was done another way), or its action showed:
         // it hands over.
         if ((!_keyTutor.empty() && Saves::Get().GetBool(_keyTutor)) || Done()) {
+            _watchRoutine = {};  // ends by returning, not by a stop from inside it
             OnOpen();
             co_return;
         }
