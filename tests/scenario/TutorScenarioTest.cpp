@@ -60,6 +60,8 @@ TEST_F(TutorPathTest, ANewPlayerFollowsTheHandThroughEveryChainByTaps) {
     Refused("Tower_1", "a tower while the cell step runs");
     Ask("tap SettingsScreen/Open");
     EXPECT_FALSE(Active("Canvas/SettingsScreen/Window"));
+    Ask("tap TopButtons/DailyRewards");
+    EXPECT_FALSE(Active("DailyReward/Window")) << "the calendar opened under the cell step";
     EXPECT_EQ(Ask("tap Barrack_1")["reached"], "Barrack_1");
     Ask("advance 1");
     TapReaches("Canvas/OpenBarrackPanel/Body/Buy", "buy the barrack");
