@@ -10,6 +10,7 @@ class DailyClockScenarioTest : public ScenarioTest {
     void SetUp() override {
         ScenarioTest::SetUp();
         MarkNewEquipmentSeen();
+        MarkTutorialDone();
     }
     static std::string Day(int d) {
         return "DailyReward/Window/Panel/Days/Day" + std::to_string(d);
