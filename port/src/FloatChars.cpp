@@ -232,49 +232,44 @@ std::from_chars_result FromChars(const char* first, const char* last, float& val
 
 }  // namespace fallback
 
-#if RR_STD_FLOAT_CHARS
+namespace {
+// The library's functions where it has them, the fallback elsewhere; the branch not taken is
+// never instantiated, so the library need not declare it.
+template <class... Args>
+std::to_chars_result To(Args... args) {
+    if constexpr (RR_STD_FLOAT_CHARS)
+        return std::to_chars(args...);
+    else
+        return fallback::ToChars(args...);  // a float's precision form widens it exactly
+}
+template <class F>
+std::from_chars_result From(const char* first, const char* last, F& value) {
+    if constexpr (RR_STD_FLOAT_CHARS)
+        return std::from_chars(first, last, value);
+    else
+        return fallback::FromChars(first, last, value);
+}
+}  // namespace
+
 std::to_chars_result ToChars(char* first, char* last, double value) {
-    return std::to_chars(first, last, value);
+    return To(first, last, value);
 }
 std::to_chars_result ToChars(char* first, char* last, float value) {
-    return std::to_chars(first, last, value);
+    return To(first, last, value);
 }
 std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
                              int precision) {
-    return std::to_chars(first, last, value, format, precision);
+    return To(first, last, value, format, precision);
 }
 std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format,
                              int precision) {
-    return std::to_chars(first, last, value, format, precision);
+    return To(first, last, value, format, precision);
 }
 std::from_chars_result FromChars(const char* first, const char* last, double& value) {
-    return std::from_chars(first, last, value);
+    return From(first, last, value);
 }
 std::from_chars_result FromChars(const char* first, const char* last, float& value) {
-    return std::from_chars(first, last, value);
+    return From(first, last, value);
 }
-#else
-std::to_chars_result ToChars(char* first, char* last, double value) {
-    return fallback::ToChars(first, last, value);
-}
-std::to_chars_result ToChars(char* first, char* last, float value) {
-    return fallback::ToChars(first, last, value);
-}
-std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
-                             int precision) {
-    return fallback::ToChars(first, last, value, format, precision);
-}
-std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format,
-                             int precision) {
-    // A float widens to double exactly, so its digits are the same.
-    return fallback::ToChars(first, last, double(value), format, precision);
-}
-std::from_chars_result FromChars(const char* first, const char* last, double& value) {
-    return fallback::FromChars(first, last, value);
-}
-std::from_chars_result FromChars(const char* first, const char* last, float& value) {
-    return fallback::FromChars(first, last, value);
-}
-#endif
 
 }  // namespace port
