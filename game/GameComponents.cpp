@@ -3,6 +3,11 @@
 #include "battle/BattleManager.hpp"
 #include "battle/DamageTextPool.hpp"
 #include "buildings/BuildingComponents.hpp"
+#include "buildings/ClickPanel.hpp"
+#include "buildings/OpenBarrackPanel.hpp"
+#include "buildings/OpenTowerPanel.hpp"
+#include "buildings/UpgradeBarrackPanel.hpp"
+#include "buildings/UpgradeTowerPanel.hpp"
 #include "commander/Commander.hpp"
 #include "commander/CommanderComponents.hpp"
 #include "engine/Engine.hpp"
@@ -12,6 +17,7 @@
 #include "engine/ui/Ui.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "equipment/Equipment.hpp"
+#include "equipment/EquipmentComponents.hpp"
 #include "foundation/AnimationWindow.hpp"
 #include "foundation/CameraManager.hpp"
 #include "foundation/Currency.hpp"
@@ -22,13 +28,16 @@
 #include "foundation/LoaderCanvas.hpp"
 #include "foundation/LocalizedText.hpp"
 #include "foundation/PanelPositionToScreen.hpp"
+#include "foundation/PoolCurrency.hpp"
 #include "foundation/PulseUI.hpp"
 #include "foundation/TiledShape.hpp"
 #include "foundation/UIManager.hpp"
 #include "kit/KitAnalytics.hpp"
 #include "kit/ads/KitAds.hpp"
+#include "meta/MetaComponents.hpp"
 #include "services/AnalyticsManager.hpp"
 #include "services/ServiceComponents.hpp"
+#include "tutors/TutorComponents.hpp"
 
 namespace game {
 
@@ -49,6 +58,13 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     LevelContext::Require<DamageTextPool>("DamageTextPool");
     LevelContext::Require<AbilitieManager>("AbilitieManager");
     LevelContext::Require<Commander>("Commander");
+    LevelContext::Require<PoolCurrencyGold>("PoolCurrencyGold");
+    LevelContext::Require<PoolCurrencyGem>("PoolCurrencyGem");
+    LevelContext::Require<OpenBarrackPanel>("OpenBarrackPanel");
+    LevelContext::Require<UpgradeBarrackPanel>("UpgradeBarrackPanel");
+    LevelContext::Require<OpenTowerPanel>("OpenTowerPanel");
+    LevelContext::Require<UpgradeTowerPanel>("UpgradeTowerPanel");
+    LevelContext::Require<ClickPanel>("ClickPanel");
     LevelContext::RequireContent([](engine::Engine& e) { EquipmentCatalogue::Load(e); });
     r.Register<BattleManager>("BattleManager");
     r.Register<TiledShape>("TiledShape");
@@ -64,14 +80,19 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Register<CloseOrOpenTab>("CloseOrOpenTab");
     r.Register<PanelPositionToScreen>("PanelPositionToScreen");
     r.Register<SliceBackground>("SliceBackground");
+    r.Register<PoolCurrencyGold>("PoolCurrencyGold");
+    r.Register<PoolCurrencyGem>("PoolCurrencyGem");
     r.Register<CameraManager>("CameraManager");
     r.Register<CameraShake>("CameraShake");
     r.Register<engine::Camera>("Camera");
     r.Register<engine::SpriteRenderer>("SpriteRenderer");
     RegisterBattleComponents(r);
     RegisterBuildingComponents(r);
+    RegisterTutorComponents(r);
     RegisterCommanderComponents(r);
+    RegisterEquipmentComponents(r);
     RegisterServiceComponents(r);
+    RegisterMetaComponents(r);
 }
 
 }  // namespace game

@@ -43,13 +43,8 @@ int PlayLevels(game::Game& game, int levels, const std::function<void(const Leve
         if (autoplay.Won().size() > size_t(played)) {
             done(autoplay.Won()[size_t(played)]);
             ++played;
+            // The autoplay takes the chest; the win panel moves on to the next level.
             levelStart = e.time.time;
-            if (played < levels) {
-                // Moving on is the win panel's work; without it the game stays on this level.
-                std::cerr << "autoplay: no way to the next level after a win yet; stopping after "
-                          << played << " level(s)\n";
-                break;
-            }
             continue;
         }
         if (e.time.time - levelStart > kLevelTimeLimit) {

@@ -73,8 +73,10 @@ uint64_t BattleStateHash(engine::Engine& engine) {
           level ? static_cast<const game::Currency*>(&level->Piece<game::GemCurrency>()) : nullptr})
         h.U64(wallet ? uint64_t(wallet->Value()) : ~0ull);
     for (const engine::PrefEntry& entry : engine.prefs().Keys()) {
-        // Moments of the wall clock differ on every run.
+        // Moments of the wall clock differ on every run; how fast the battle is shown is not
+        // the battle.
         if (engine::ParseIso8601(entry.value)) continue;
+        if (entry.key == "game_speed" || entry.key == "battery_saver") continue;
         h.Text(entry.key);
         h.U64(uint64_t(entry.kind));
         h.Text(entry.value);

@@ -1,5 +1,7 @@
 #include "engine/Engine.hpp"
 
+#include <algorithm>
+
 #include "Lifecycle.hpp"
 #include "Scheduler.hpp"
 #include "engine/PlayerPrefs.hpp"
@@ -229,6 +231,13 @@ void Engine::Frame(float unscaledDelta) {
     modules_.Run(FramePhase::EndOfFrame);
     life.FlushDestroys();
     scenes.Step();
+}
+
+int Engine::DisplayFrame(float unscaledDelta) {
+    const int frames = std::clamp(time.speed, 1, 8);
+    int ran = 0;
+    for (; ran < frames && !quitRequested_; ++ran) Frame(unscaledDelta);
+    return ran;
 }
 
 void Engine::RunFor(double seconds, float frame) {

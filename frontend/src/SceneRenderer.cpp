@@ -233,7 +233,7 @@ void SceneRenderer::DrawGround(engine::Engine& e) {
     };
     if (grass)
         tiles(view, [&](float tx, float ty, float, float, float, float) {
-            const uint32_t h = Mix(uint32_t(int(tx) * 73856093) ^ uint32_t(int(ty) * 19349663));
+            const uint32_t h = Mix(uint32_t(int(tx)) * 73856093u ^ uint32_t(int(ty)) * 19349663u);
             return grassDark && (h % 7 == 0) ? grassDark : grass;
         });
     auto* nav = e.FindModule<engine::NavigationModule>();

@@ -327,7 +327,8 @@ bool Window::Frame(engine::Engine& e) {
     m.last = now;
     if (dt > 0) m.fps = m.fps == 0 ? 1 / dt : m.fps * 0.9 + 0.1 / dt;
     // A phone runs no frames while the game is in the background.
-    if (!m.paused) e.Frame(float(dt));
+    // At twice the battle speed a display frame runs two game frames of the same length.
+    if (!m.paused) e.DisplayFrame(float(dt));
     if (m.sound) m.sound->Update();
     if (e.quitRequested()) return false;
     if (!m.paused) Present(e);

@@ -18,6 +18,8 @@ class EnemyCastle;
 class BattleManager : public engine::Component {
   public:
     RR_COMPONENT(BattleManager)
+    // The level's name in analytics, set per level.
+    const std::string& GetAnalyticsLevelKey() const { return _analyticsLevelKey; }
 
     void AddUnit(Character* unit);
     void AddEnemie(Enemie* enemie);
@@ -28,6 +30,7 @@ class BattleManager : public engine::Component {
 
     const std::vector<Character*>& Units() const { return _units; }
     const std::vector<Enemie*>& Enemies() const { return _enemies; }
+    const std::vector<engine::Handle<BattleSite>>& GetBarracks() const { return _barracks; }
     bool IsEndGame() const { return _isEndGame; }
     EnemyCastle* GetEnemyCastle() const { return _enemyCastle.Get(); }
 

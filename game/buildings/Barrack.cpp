@@ -3,17 +3,18 @@
 
 #include "battle/BattleManager.hpp"
 #include "battle/Character.hpp"
+#include "buildings/OpenBarrackPanel.hpp"
+#include "buildings/UpgradeBarrackPanel.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"
+#include "foundation/LevelContext.hpp"
 
 namespace game {
 
 namespace {
-const Building::SiteNames kNames{"barrack",           "_icon",
-                                 "_pointWindowOpen",  "_pointWindowUpgrade",
-                                 "_openBarrackPanel", "_upgradeBarrackPanel"};
+const Building::SiteNames kNames{"barrack", "_icon", "_pointWindowOpen", "_pointWindowUpgrade"};
 }  // namespace
 
 Barrack::Barrack() : Building(kNames) {}
@@ -23,14 +24,40 @@ void Barrack::Serialize(engine::Archive& a) {
     RequireTemplate(a, "_unitPrefab", _unitPrefab);
     a.Required("_health", _health, ranges::kHealth);
     a("_parent", _parent);
+    a("_openBarrackPanel", _openBarrackPanel);
+    a("_upgradeBarrackPanel", _upgradeBarrackPanel);
     a("_healthPrecent", _healthPrecent);
     a("_gemPrecent", _gemPrecent);
     a("_isEndGame", _isEndGame);
     a.State("_summonedCount", _summonedCount);
 }
 
-void Barrack::GrowOneLevel() {
-    Building::GrowOneLevel();
+void Barrack::Awake() {
+    Building::Awake();
+    if (LevelContext* level = LevelContext::Of(*this)) {
+        if (!_openBarrackPanel) _openBarrackPanel = &level->Piece<OpenBarrackPanel>();
+        if (!_upgradeBarrackPanel) _upgradeBarrackPanel = &level->Piece<UpgradeBarrackPanel>();
+    }
+}
+
+OpenBarrackPanel* Barrack::GetOpenBarrackPanel() const {
+    return _openBarrackPanel.Get();
+}
+
+UpgradeBarrackPanel* Barrack::GetUpgradeBarrackPanel() const {
+    return _upgradeBarrackPanel.Get();
+}
+
+OpenBuildingPanel* Barrack::OpenPanel() const {
+    return GetOpenBarrackPanel();
+}
+
+UpgradeBuildingPanel* Barrack::UpgradePanel() const {
+    return GetUpgradeBarrackPanel();
+}
+
+void Barrack::GrowStats() {
+    Building::GrowStats();
     _health = Grow(_health, _healthPrecent);
 }
 

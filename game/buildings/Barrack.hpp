@@ -7,6 +7,8 @@
 namespace game {
 
 class Character;
+class OpenBarrackPanel;
+class UpgradeBarrackPanel;
 
 // A barrack site: once open it summons a warrior every cycle (its summon loop is the site's work
 // loop), stronger with every level.
@@ -19,8 +21,10 @@ class Barrack : public Building {
     void SetHealth(float v) { _health = v; }
     void SetIsEndGame() override { _isEndGame = true; }
     bool GetIsEndGame() const { return _isEndGame; }
-    engine::GameObject* GetOpenBarrackPanel() const { return OpenPanel(); }
-    engine::GameObject* GetUpgradeBarrackPanel() const { return UpgradePanel(); }
+    OpenBarrackPanel* GetOpenBarrackPanel() const;
+    UpgradeBarrackPanel* GetUpgradeBarrackPanel() const;
+    OpenBuildingPanel* OpenPanel() const override;
+    UpgradeBuildingPanel* UpgradePanel() const override;
     float GetHealthPrecent() const { return _healthPrecent; }
     float GetGemPrecent() const { return _gemPrecent; }
     const std::string& GetUnitPrefab() const { return _unitPrefab; }
@@ -34,12 +38,17 @@ class Barrack : public Building {
 
     void Serialize(engine::Archive& a) override;
 
+    void GrowStats() override;
+
   protected:
-    void GrowOneLevel() override;
+    // The level's panels, where the level data names none.
+    void Awake() override;
 
   private:
     std::string _unitPrefab;
     engine::Handle<engine::GameObject> _parent;
+    engine::Handle<OpenBarrackPanel> _openBarrackPanel;
+    engine::Handle<UpgradeBarrackPanel> _upgradeBarrackPanel;
     float _health = 0;
     float _healthPrecent = 10;
     float _gemPrecent = 30;

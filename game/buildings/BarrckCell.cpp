@@ -1,6 +1,8 @@
 #include "buildings/BarrckCell.hpp"
 
 #include "buildings/Barrack.hpp"
+#include "buildings/OpenBuildingPanel.hpp"
+#include "buildings/UpgradeBuildingPanel.hpp"
 
 namespace game {
 
@@ -12,6 +14,14 @@ void BarrckCell::Start() {
 void BarrckCell::OpenBarrack() {
     Opened.Raise();
     BuildingCell::Press();
+}
+
+void BarrckCell::CloseBarrack() {
+    Close();
+    if (Building* site = GetSite()) {
+        if (auto* panel = site->OpenPanel()) panel->Close();
+        if (auto* panel = site->UpgradePanel()) panel->Close();
+    }
 }
 
 Barrack* BarrckCell::GetBarrack() const {

@@ -15,7 +15,8 @@ class BarrckCell : public BuildingCell {
     BarrckCell() : BuildingCell("_barrack") {}
     void Press() override { OpenBarrack(); }
     void OpenBarrack();
-    void CloseBarrack() { Close(); }
+    // Clears the barrack's panel mark and closes both of its panels.
+    void CloseBarrack();
     Barrack* GetBarrack() const;
 
   protected:

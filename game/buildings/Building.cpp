@@ -6,6 +6,8 @@
 
 #include "battle/BattleManager.hpp"
 #include "buildings/BuildingAnimator.hpp"
+#include "buildings/OpenBuildingPanel.hpp"
+#include "buildings/UpgradeBuildingPanel.hpp"
 #include "commander/Commander.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Particles.hpp"
@@ -50,8 +52,6 @@ void Building::Serialize(engine::Archive& a) {
     a(_names.orderMarker, _orderMarker);
     a(_names.pointOpen, _pointOpen);
     a(_names.pointUpgrade, _pointUpgrade);
-    a(_names.openPanel, _openPanel);
-    a(_names.upgradePanel, _upgradePanel);
     a("_visual", _visual);
     a("_damagePrecent", _damagePrecent);
     a("_rewardPrecent", _rewardPrecent);
@@ -108,12 +108,18 @@ void Building::Start() {
 }
 
 void Building::Load() {
-    for (int k = 1; k <= _lvl; ++k) GrowOneLevel();
+    for (int k = 1; k <= _lvl; ++k) {
+        GrowStats();
+        GrowPrice();
+    }
 }
 
-void Building::GrowOneLevel() {
+void Building::GrowStats() {
     _damage = Grow(_damage, _damagePrecent);
     _reward = Grow(_reward, _rewardPrecent);
+}
+
+void Building::GrowPrice() {
     _priceUpgrade = Grow(_priceUpgrade, _upgradePrecent);
 }
 
@@ -247,12 +253,25 @@ void Building::RemoveSave() {
 }
 
 void Building::OnTap() {
-    if (_isOpen && _visual) {
-        engine().Module<engine::TweenModule>().KillTweensOf(*_visual);
-        engine::TweenPunchScale(*_visual, {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
+    if (_isOpen) {
+        if (UpgradeBuildingPanel* panel = UpgradePanel()) panel->Open(*this, PointUpgrade());
+        if (_visual) {
+            engine().Module<engine::TweenModule>().KillTweensOf(*_visual);
+            engine::TweenPunchScale(*_visual, {0.03f, 0.03f, 0.03f}, 0.15f, 10, 1);
+        }
+    } else if (OpenBuildingPanel* panel = OpenPanel()) {
+        panel->Open(*this, PointOpen());
     }
     if (auto* audio = AudioManager::Get()) audio->PlayOpenBarrack();
     if (auto* ui = UIManager::Get()) ui->SetIsOpen(true);
+}
+
+engine::Vec3 Building::PointOpen() const {
+    return _pointOpen ? _pointOpen->transform.Position() : transform().Position();
+}
+
+engine::Vec3 Building::PointUpgrade() const {
+    return _pointUpgrade ? _pointUpgrade->transform.Position() : transform().Position();
 }
 
 void Building::PlayEffect() {

@@ -14,6 +14,8 @@ class BuildingAnimator;
 class Commander;
 class DelayPanel;
 class GoldCurrency;
+class OpenBuildingPanel;
+class UpgradeBuildingPanel;
 
 // A building site of the level: closed, ordered (the commander is on his way), building, open.
 // The whole life of a site lives here; a kind of site adds its work and its own fields.
@@ -25,8 +27,6 @@ class Building : public BattleSite {
         const char* orderMarker;
         const char* pointOpen;
         const char* pointUpgrade;
-        const char* openPanel;
-        const char* upgradePanel;
     };
 
     // Raised each time the building becomes open: after construction, and at load when restored.
@@ -76,8 +76,20 @@ class Building : public BattleSite {
     void RemoveSave();
     // Replays one level of growth per stored level on the level-data stats.
     void Load();
-    // The player tapped the building on the battlefield.
+    // The player tapped the building on the battlefield: an open building shows its upgrade
+    // panel and is punched, a closed one its purchase panel (which ignores an ordered site); the
+    // tap sound and the open-panel mark in every case.
     virtual void OnTap();
+    // The panels of this kind of site; null where the level has none (a site built by hand).
+    virtual OpenBuildingPanel* OpenPanel() const = 0;
+    virtual UpgradeBuildingPanel* UpgradePanel() const = 0;
+    // Where the purchase and the upgrade panel point to: the markers, else the site itself.
+    engine::Vec3 PointOpen() const;
+    engine::Vec3 PointUpgrade() const;
+    // One level of growth on the stats, as one upgrade purchase and the restore apply it.
+    virtual void GrowStats();
+    // One level of growth on the upgrade price.
+    void GrowPrice();
     void PlayEffect();
     // What one work cycle produces (a warrior, a shot); the art's clip event calls it.
     virtual void DoWork() = 0;
@@ -109,16 +121,12 @@ class Building : public BattleSite {
     // Restores the stored state once the scene has started, when the wallet, the bonuses and the
     // delay panel are awake: open at its level, and working, or still owed to the commander.
     void Start() override;
-    // One level of growth on the stats and the upgrade price.
-    virtual void GrowOneLevel();
     // The animator shows the stage the level has reached.
     void ShowStage();
     // The work loop ends for good once this holds.
     virtual bool WorkEnded() const { return false; }
     // The loaded template of a kind's work: it must exist in the content folder.
     void RequireTemplate(engine::Archive& a, const char* field, std::string& path);
-    engine::GameObject* OpenPanel() const { return _openPanel.Get(); }
-    engine::GameObject* UpgradePanel() const { return _upgradePanel.Get(); }
     BuildingAnimator* Animator() const { return _animator.Get(); }
 
     // One level of growth: v + ⌈v × p / 100⌉, in single precision.
@@ -159,8 +167,6 @@ class Building : public BattleSite {
     engine::Handle<engine::GameObject> _orderMarker;
     engine::Handle<engine::GameObject> _pointOpen;
     engine::Handle<engine::GameObject> _pointUpgrade;
-    engine::Handle<engine::GameObject> _openPanel;
-    engine::Handle<engine::GameObject> _upgradePanel;
     engine::Handle<engine::GameObject> _visual;
     bool _isOpenPanel = false;
     bool _isBuilding = false;

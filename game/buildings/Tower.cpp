@@ -5,18 +5,20 @@
 #include "battle/DamageTextPool.hpp"
 #include "battle/Enemie.hpp"
 #include "battle/Projectile.hpp"
+#include "buildings/OpenTowerPanel.hpp"
+#include "buildings/UpgradeTowerPanel.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/Tween.hpp"
 #include "equipment/AbilitieManager.hpp"
 #include "foundation/AudioManager.hpp"
 #include "foundation/Currency.hpp"
+#include "foundation/LevelContext.hpp"
 
 namespace game {
 
 namespace {
-const Building::SiteNames kNames{"tower",         "_buildObject",    "_pointOpen",
-                                 "_pointUpgrade", "_openTowerPanel", "_upgradeTowerPanel"};
+const Building::SiteNames kNames{"tower", "_buildObject", "_pointOpen", "_pointUpgrade"};
 }  // namespace
 
 Tower::Tower() : Building(kNames) {}
@@ -25,11 +27,37 @@ void Tower::Serialize(engine::Archive& a) {
     Building::Serialize(a);
     RequireTemplate(a, "_projectile", _projectile);
     a("_spawnPoint", _spawnPoint);
+    a("_upgradeTowerPanel", _upgradeTowerPanel);
+    a("_openTowerPanel", _openTowerPanel);
     a("_isCrit", _isCrit);
     engine::Handle<engine::GameObject> target;
     if (auto* t = _target.Get()) target = &t->gameObject();
     a.State("_target", target);
     a.State("_shotCount", _shotCount);
+}
+
+void Tower::Awake() {
+    Building::Awake();
+    if (LevelContext* level = LevelContext::Of(*this)) {
+        if (!_openTowerPanel) _openTowerPanel = &level->Piece<OpenTowerPanel>();
+        if (!_upgradeTowerPanel) _upgradeTowerPanel = &level->Piece<UpgradeTowerPanel>();
+    }
+}
+
+UpgradeTowerPanel* Tower::GetUpgradeTowerPanel() const {
+    return _upgradeTowerPanel.Get();
+}
+
+OpenTowerPanel* Tower::GetOpenTowerPanel() const {
+    return _openTowerPanel.Get();
+}
+
+OpenBuildingPanel* Tower::OpenPanel() const {
+    return GetOpenTowerPanel();
+}
+
+UpgradeBuildingPanel* Tower::UpgradePanel() const {
+    return GetUpgradeTowerPanel();
 }
 
 void Tower::Update() {

@@ -7,6 +7,8 @@
 namespace game {
 
 class Enemie;
+class OpenTowerPanel;
+class UpgradeTowerPanel;
 
 // A tower site: once open it shoots the nearest enemy every cycle (its attack loop is the site's
 // work loop, which ends with the battle) and pays gold for every hit.
@@ -15,8 +17,10 @@ class Tower : public Building {
     RR_COMPONENT(Tower)
     Tower();
 
-    engine::GameObject* GetUpgradeTowerPanel() const { return UpgradePanel(); }
-    engine::GameObject* GetOpenTowerPanel() const { return OpenPanel(); }
+    UpgradeTowerPanel* GetUpgradeTowerPanel() const;
+    OpenTowerPanel* GetOpenTowerPanel() const;
+    OpenBuildingPanel* OpenPanel() const override;
+    UpgradeBuildingPanel* UpgradePanel() const override;
     Enemie* GetTarget() const { return _target.Get(); }
     bool GetIsCrit() const { return _isCrit; }
     int GetShotCount() const { return _shotCount; }
@@ -32,12 +36,16 @@ class Tower : public Building {
     void Serialize(engine::Archive& a) override;
 
   protected:
+    // The level's panels, where the level data names none.
+    void Awake() override;
     void Update() override;
     bool WorkEnded() const override;
 
   private:
     std::string _projectile;
     engine::Handle<engine::GameObject> _spawnPoint;
+    engine::Handle<UpgradeTowerPanel> _upgradeTowerPanel;
+    engine::Handle<OpenTowerPanel> _openTowerPanel;
     bool _isCrit = false;
     engine::Handle<Enemie> _target;
     int _shotCount = 0;

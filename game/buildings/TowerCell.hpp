@@ -13,7 +13,8 @@ class TowerCell : public BuildingCell {
 
     TowerCell() : BuildingCell("_tower") {}
     void OpenTower() { Press(); }
-    void CloseTower() { Close(); }
+    // Clears the tower's panel mark and closes its upgrade panel only.
+    void CloseTower();
     Tower* GetTower() const;
 };
 

@@ -1,5 +1,6 @@
 #include "commander/CommanderAnimator.hpp"
 #include "engine/Debug.hpp"
+#include "equipment/EquipmentPanel.hpp"
 
 namespace game {
 
@@ -10,8 +11,12 @@ void CommanderSkin::Apply(engine::SkeletonAnimation& skeleton) {
 
 void CommanderSkin::CreateNewSkin(engine::SkeletonAnimation* skeleton) {
     _skin = std::make_shared<engine::Skin>("combinedSkin");
+    _parts.clear();
     if (!skeleton || !skeleton->skeleton.data()) return;
-    if (auto base = skeleton->skeleton.data()->FindSkin("default")) _skin->AddSkin(*base);
+    if (auto base = skeleton->skeleton.data()->FindSkin("default")) {
+        _skin->AddSkin(*base);
+        _parts.push_back("default");
+    }
     Apply(*skeleton);
 }
 
@@ -23,6 +28,7 @@ void CommanderSkin::AddSkin(engine::SkeletonAnimation* skeleton, const std::stri
         return;
     }
     _skin->AddSkin(*part);
+    _parts.push_back(skinName);
     Apply(*skeleton);
 }
 
@@ -30,6 +36,12 @@ void CommanderAnimator::Serialize(engine::Archive& a) {
     a("_skeletonAnimation", _skeletonAnimation);
     a("_combinedSkins", _combinedSkins);
     a("_animator", _animator);
+    a.State("_skin", _skin.parts());
+}
+
+void CommanderAnimator::Start() {
+    _skin.CreateEmpty();
+    if (EquipmentPanel* panel = EquipmentPanel::Get()) panel->SetCommanderAnimator(this);
 }
 
 void CommanderAnimator::PlayMove(float speed) {

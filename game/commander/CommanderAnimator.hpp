@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/SkeletonAnimation.hpp"
 #include "engine/anim/Skin.hpp"
+#include "equipment/EquipmentLook.hpp"
 
 namespace game {
 
@@ -23,22 +24,27 @@ class CommanderSkin {
         if (!_skin) _skin = std::make_shared<engine::Skin>("combinedSkin");
     }
     const engine::Skin* skin() const { return _skin.get(); }
+    // The skins combined so far, "default" first.
+    const std::vector<std::string>& parts() const { return _parts; }
 
   private:
     void Apply(engine::SkeletonAnimation& skeleton);
     std::shared_ptr<engine::Skin> _skin;
+    std::vector<std::string> _parts;
 };
 
 // The commander's figure in the level: skins, walking speed and facing.
-class CommanderAnimator : public engine::Component {
+class CommanderAnimator : public EquipmentLook {
   public:
     RR_COMPONENT(CommanderAnimator)
 
     void PlayMove(float speed);
     void SetIsFront(bool value);
     void SetSpeedAnimator(float speed);
-    void CreateNewSkin() { _skin.CreateNewSkin(_skeletonAnimation.Get()); }
-    void AddSkin(const std::string& skinName) { _skin.AddSkin(_skeletonAnimation.Get(), skinName); }
+    void CreateNewSkin() override { _skin.CreateNewSkin(_skeletonAnimation.Get()); }
+    void AddSkin(const std::string& skinName) override {
+        _skin.AddSkin(_skeletonAnimation.Get(), skinName);
+    }
     const engine::Skin* GetSkin() const { return _skin.skin(); }
     engine::Animator* GetAnimator() const { return _animator.Get(); }
     void Serialize(engine::Archive& a) override;
@@ -48,7 +54,8 @@ class CommanderAnimator : public engine::Component {
         if (!_skeletonAnimation) _skeletonAnimation = GetComponent<engine::SkeletonAnimation>();
         if (!_animator) _animator = GetComponent<engine::Animator>();
     }
-    void Start() override { _skin.CreateEmpty(); }
+    // Dressed by the equipment screen of its level, once it knows him.
+    void Start() override;
 
   private:
     engine::Handle<engine::SkeletonAnimation> _skeletonAnimation;

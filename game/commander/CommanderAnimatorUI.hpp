@@ -5,12 +5,14 @@
 namespace game {
 
 // The commander's figure in the equipment screen.
-class CommanderAnimatorUI : public engine::Component {
+class CommanderAnimatorUI : public EquipmentLook {
   public:
     RR_COMPONENT(CommanderAnimatorUI)
 
-    void CreateNewSkin() { _skin.CreateNewSkin(_skeletonAnimation.Get()); }
-    void AddSkin(const std::string& skinName) { _skin.AddSkin(_skeletonAnimation.Get(), skinName); }
+    void CreateNewSkin() override { _skin.CreateNewSkin(_skeletonAnimation.Get()); }
+    void AddSkin(const std::string& skinName) override {
+        _skin.AddSkin(_skeletonAnimation.Get(), skinName);
+    }
     const engine::Skin* GetSkin() const { return _skin.skin(); }
     void Serialize(engine::Archive& a) override;
 

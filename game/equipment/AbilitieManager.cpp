@@ -1,5 +1,6 @@
 #include "equipment/AbilitieManager.hpp"
 
+#include "equipment/EquipmentPanel.hpp"
 #include "foundation/Saves.hpp"
 
 namespace game {
@@ -12,7 +13,19 @@ void AbilitieManager::Awake() {
     engine::TakeSlotIfEmpty(this);
 }
 
+void AbilitieManager::Start() {
+    EquipmentPanel* panel = _equipmentPanel ? _equipmentPanel.Get() : EquipmentPanel::Get();
+    if (panel) Listen(*panel);
+}
+
+void AbilitieManager::Listen(EquipmentPanel& panel) {
+    if (_listening.Get() == &panel) return;
+    _listening = engine::Handle<EquipmentPanel>(&panel);
+    ListenTo(panel.GlobalRewardUpdated);
+}
+
 void AbilitieManager::Serialize(engine::Archive& a) {
+    a("_equipmentPanel", _equipmentPanel);
     a("_globalRewardPrecent", _globalRewardPrecent);
     a("_critChancePrecent", _critChancePrecent);
     a("_critDamagePrecent", _critDamagePrecent);
@@ -40,7 +53,10 @@ void AbilitieManager::AddAbilities(const std::vector<Abilities>& abilities) {
 
 void AbilitieManager::UpdateGlobalReward(float precent) {
     _globalRewardPrecent = precent;
-    Saves::Get().AddFloat("abilitie_global_reward", precent);
+    // Only a change is written: a level without equipment leaves the store as it was.
+    Saves& saves = Saves::Get();
+    if (saves.GetFloat("abilitie_global_reward") != precent)
+        saves.AddFloat("abilitie_global_reward", precent);
 }
 
 void AbilitieManager::ListenTo(engine::Event<float>& globalRewardUpdated) {

@@ -8,6 +8,8 @@
 
 namespace game {
 
+class EquipmentPanel;
+
 // The eight army-wide percentages (percent points) from worn equipment; all 0 until the
 // equipment screen has computed them.
 class AbilitieManager : public engine::Component {
@@ -33,11 +35,14 @@ class AbilitieManager : public engine::Component {
     void UpdateGlobalReward(float precent);
     // The equipment screen's GlobalRewardUpdated; subscribed until this manager is destroyed.
     void ListenTo(engine::Event<float>& globalRewardUpdated);
+    // Listens to that screen's totals; again for the same screen does nothing.
+    void Listen(EquipmentPanel& panel);
 
     void Serialize(engine::Archive& a) override;
 
   protected:
     void Awake() override;
+    void Start() override;
 
   private:
     float _globalRewardPrecent = 0;
@@ -48,6 +53,8 @@ class AbilitieManager : public engine::Component {
     float _speedPrecent = 0;
     float _superUnitPrecent = 0;
     float _timeSpawnPrecent = 0;
+    engine::Handle<EquipmentPanel> _equipmentPanel;
+    engine::Handle<EquipmentPanel> _listening;
     engine::Subscription _globalRewardUpdated;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Archive.hpp"
+#include "engine/ui/EnumCodec.hpp"
 #include "equipment/Probability.hpp"
 
 namespace engine {
@@ -19,6 +20,16 @@ enum class TypeEquipment { arm_1 = 0, arm_2 = 1, body = 2, hat = 3 };
 enum class RarityEquipment { common = 0, uncommon = 1, rare = 2, epic = 3, legendary = 4 };
 constexpr int kRarityCount = 5;
 constexpr int kTypeCount = 4;
+
+}  // namespace game
+
+// Authored fields of these types are written by name ("hat", "rare").
+namespace engine {
+RR_ENUM_NAMES(game::TypeEquipment, "arm_1", "arm_2", "body", "hat");
+RR_ENUM_NAMES(game::RarityEquipment, "common", "uncommon", "rare", "epic", "legendary");
+}  // namespace engine
+
+namespace game {
 
 // The names are also the texts stored in the save store.
 std::string_view TypeName(TypeEquipment type);

@@ -1,5 +1,8 @@
 #include "foundation/CustomButton.hpp"
 
+#include "engine/Engine.hpp"
+#include "engine/Tween.hpp"
+
 namespace game {
 
 void CustomButton::Serialize(engine::Archive& a) {
@@ -21,6 +24,11 @@ void CustomButton::UpdateView(bool isCanPress) {
 void CustomButton::UpdateColor(engine::Color color) {
     for (auto& t : _buttonTexts)
         if (t) t->color = color;
+}
+
+void CustomButton::ResetScale() {
+    engine().Module<engine::TweenModule>().KillTweensOf(gameObject());
+    transform().localScale = engine::Vec3::One();
 }
 
 void CloseOrOpenTab::CloseOrOpen() {

@@ -16,6 +16,8 @@ class CustomButton : public engine::Component {
     RR_COMPONENT(CustomButton)
     void UpdateView(bool isCanPress);
     void UpdateColor(engine::Color color);
+    // Stops every scale animation of the button (its press feedback's too) and puts it back at 1.
+    void ResetScale();
     DownUpFeedbakcs* GetDownUpFeedbakcs() const { return _downUpFeedbakcs.Get(); }
     void Serialize(engine::Archive& a) override;
 

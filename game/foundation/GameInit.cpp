@@ -39,10 +39,19 @@ void GameInit::Init() {
 }
 
 void GameInit::SetAudio() {
-    // A volume of 0 maps to the mixer's floor, not to log10(0).
-    auto& mixer = engine().Module<engine::AudioModule>().mixer();
-    mixer.SetFloat("MusicParam", engine::VolumeToDecibels(_musicValue));
-    const float effects = engine::VolumeToDecibels(_sfxValue);
+    SetMusicVolume(engine(), _musicValue);
+    SetEffectsVolume(engine(), _sfxValue);
+}
+
+// A volume of 0 maps to the mixer's floor, not to log10(0).
+void GameInit::SetMusicVolume(engine::Engine& e, float linear) {
+    e.Module<engine::AudioModule>().mixer().SetFloat("MusicParam",
+                                                     engine::VolumeToDecibels(linear));
+}
+
+void GameInit::SetEffectsVolume(engine::Engine& e, float linear) {
+    auto& mixer = e.Module<engine::AudioModule>().mixer();
+    const float effects = engine::VolumeToDecibels(linear);
     mixer.SetFloat("UIParam", effects);
     mixer.SetFloat("UnitsParam", effects);
     mixer.SetFloat("VFXParam", effects);

@@ -17,6 +17,9 @@ class GameInit : public engine::Component {
     RR_COMPONENT(GameInit)
     void Init();
     void SetAudio();
+    // The mixer's volumes from linear slider values; the settings window uses the same.
+    static void SetMusicVolume(engine::Engine& e, float linear);
+    static void SetEffectsVolume(engine::Engine& e, float linear);
     void Serialize(engine::Archive& a) override;
 
     // The scene the boot loads: "Level_{current_level}", or Level_0 when that scene is missing.

@@ -1,6 +1,7 @@
 #include "foundation/PanelPositionToScreen.hpp"
 
 #include "engine/Engine.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "foundation/CameraManager.hpp"
 
 namespace game {
@@ -48,6 +49,9 @@ void PanelPositionToScreen::Place(float x, float arrowX, engine::Vec3 pointWindo
                                   const Completed& completed) {
     // The anchor's screen height now, after any camera move.
     const float y = _camera ? _camera->WorldToScreenPoint(pointWindow).y : 0;
+    // A panel never shown has never been laid out, and its first layout would put it back at its
+    // authored place: bring it in step before moving it.
+    if (auto* rect = GetComponent<engine::RectTransform>()) rect->Sync();
     transform().SetPosition({x, y, 0});
     if (_arrow) {
         const float arrowY = _arrow->transform.Position().y;

@@ -233,6 +233,33 @@ void CheckIdsUnique(const Json& nodes, const std::string& file) {
     }
 }
 
+// A map property "Type._field" sets that field on every component of that type in the shared
+// template's tree: the per-level values of objects every level shares (the win panel's next level).
+void SetSharedField(Json& shared, const Json& property, const std::map<int, std::string>& names,
+                    const std::string& file) {
+    const std::string full = Text(property, "name");
+    const auto dot = full.find('.');
+    const std::string type = full.substr(0, dot), field = full.substr(dot + 1);
+    if (type.empty() || field.empty())
+        throw ContentError(file, "map", full, "expected \"Type._field\"");
+    const Json value = PropertyValue(property, names, file, "map", full);
+    int set = 0;
+    std::function<void(Json&)> walk = [&](Json& node) {
+        if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
+            for (Json& c : *comps)
+                if (c.is_object() && Text(c, "type") == type) {
+                    c[field] = value;
+                    ++set;
+                }
+        if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
+            for (Json& k : *kids) walk(k);
+    };
+    walk(shared);
+    if (set == 0)
+        throw ContentError(file, "map", full,
+                           "the shared template holds no " + type + " to set it on");
+}
+
 }  // namespace
 
 namespace {
@@ -256,6 +283,7 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
         throw ContentError(file, "map", "layers", "is missing");
     std::string sharedTemplate;
     float ppu = 32;
+    std::vector<const Json*> sharedFields;  // "Type._field" properties of the map
     if (auto it = map.find("properties"); it != map.end()) {
         if (!it->is_array()) throw ContentError(file, "map", "properties", "expected an array");
         for (const auto& p : *it) {
@@ -273,6 +301,7 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
                                                    kMaxPixelsPerUnit));
                 ppu = float(v);
             }
+            if (name.find('.') != std::string::npos) sharedFields.push_back(&p);
         }
     }
     if (sharedTemplate.empty()) throw ContentError(file, "map", "template", "is missing");
@@ -313,6 +342,7 @@ Json ToNodesChecked(engine::Engine& engine, const Json& map, const std::string& 
     Json shared = Json::object();
     shared["template"] = sharedTemplate;
     nodes.push_back(engine::Prefab::Expand(engine, shared, file));
+    for (const Json* p : sharedFields) SetSharedField(nodes[0], *p, names, file);
     std::unordered_map<std::string, bool> templates;  // by class: found in the content folder
     for (const MapObject& m : objects) {
         const Json& o = *m.json;

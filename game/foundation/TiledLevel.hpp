@@ -10,7 +10,9 @@ namespace game {
 // Level scenes "Level_{0}" from Tiled maps, content/levels/Level_{0}.tmj.
 //
 // Map properties: "template" (required) names the template with the objects every level shares
-// (interface, managers); "pixelsPerUnit" (default 32). Each map object becomes a root object
+// (interface, managers); "pixelsPerUnit" (default 32); "Type._field" sets that field on every
+// component of that type in the shared template (per-level values of shared objects, such as the
+// win panel's next level). Each map object becomes a root object
 // built from the template named by its class ("templates/<class>"), at its centre in world units
 // (y up). Custom properties override component fields: "Type._field", or "_field" for the
 // template's first component. Coordinates lie within 10,000 world units of the origin and

@@ -4,6 +4,7 @@
 
 #include "engine/Localization.hpp"
 #include "foundation/Saves.hpp"
+#include "services/HonestTime.hpp"
 
 namespace game {
 
@@ -34,11 +35,10 @@ engine::Routine TimeModule::Ticker() {
 }
 
 void TimeModule::LoadDataTime() {
-    const std::string stored = Saves::Get().GetString(OfflineDataTimeKey);
-    if (stored.empty()) return;
-    const auto then = engine::ParseIso8601(stored);
+    const auto then = HonestTime::Read(engine().prefs(), OfflineDataTimeKey);
     if (!then) return;
-    const auto away = engine().wallClock().Now() - *then;
+    // Never negative: the honest clock does not run back past what it gave out.
+    const auto away = std::max(HonestTime::Of(engine()).Now() - *then, std::chrono::seconds(0));
     _offlineTime =
         std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(away)
             .count();
@@ -48,7 +48,7 @@ void TimeModule::LoadDataTime() {
 }
 
 void TimeModule::SaveDataTime() {
-    Saves::Get().AddString(OfflineDataTimeKey, engine::FormatIso8601(engine().wallClock().Now()));
+    HonestTime::Of(engine()).Stamp(OfflineDataTimeKey);
 }
 
 void TimeModule::OnDestroy() {
@@ -57,6 +57,11 @@ void TimeModule::OnDestroy() {
 
 void TimeModule::OnApplicationPause(bool) {
     SaveDataTime();
+}
+
+void TimeModule::OnApplicationFocus(bool focused) {
+    // A phone may kill a backgrounded app without a quit.
+    if (!focused) SaveDataTime();
 }
 
 void TimeModule::OnApplicationQuit() {

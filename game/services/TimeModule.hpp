@@ -31,7 +31,8 @@ class TimeModule : public engine::Component {
     // seconds give the empty text.
     static std::string FormatTime(long time);
 
-    // Stamps the current moment under "offline_data_time", as ISO-8601 UTC text.
+    // Stamps the current honest moment (HonestTime) under "offline_data_time", as ISO-8601 UTC
+    // text; also at focus loss.
     void SaveDataTime();
     // A missing or unreadable stamp measures nothing.
     void LoadDataTime();
@@ -45,6 +46,7 @@ class TimeModule : public engine::Component {
     void Awake() override;
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
     void OnApplicationQuit() override;
 
   private:

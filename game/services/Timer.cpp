@@ -5,6 +5,7 @@
 
 #include "engine/Engine.hpp"
 #include "foundation/Saves.hpp"
+#include "services/HonestTime.hpp"
 #include "services/TimeModule.hpp"
 
 namespace game {
@@ -15,13 +16,11 @@ void Timer::OnEnable() {
 
 std::optional<engine::WallTime> Timer::StoredEnd() const {
     if (_saveKey.empty()) return std::nullopt;
-    const std::string text = Saves::Get().GetString(_saveKey);
-    if (text.empty()) return std::nullopt;
-    return engine::ParseIso8601(text);
+    return HonestTime::Read(engine().prefs(), _saveKey);
 }
 
 void Timer::UpdateView(bool isReadyAd) {
-    const engine::WallTime now = engine().wallClock().Now();
+    const engine::WallTime now = HonestTime::Of(engine()).Now();
     if (const auto end = StoredEnd(); end && *end > now) {
         Init(double((*end - now).count()));
         return;
@@ -38,18 +37,22 @@ void Timer::UpdateView(bool isReadyAd) {
 }
 
 void Timer::StartTick() {
-    const engine::WallTime now = engine().wallClock().Now();
+    const engine::WallTime now = HonestTime::Of(engine()).Now();
     engine::WallTime base = now;
     if (const auto end = StoredEnd(); end && *end > now) base = *end;
     const auto period = std::chrono::seconds(std::llround(double(_timeValue) * 60.0));
-    if (!_saveKey.empty()) Saves::Get().AddString(_saveKey, engine::FormatIso8601(base + period));
+    if (!_saveKey.empty()) {
+        auto batch = Saves::Get().Batch();
+        Saves::Get().AddString(_saveKey, engine::FormatIso8601(base + period));
+        HonestTime::Of(engine()).Persist();
+    }
     UpdateView(true);
 }
 
 void Timer::Init(double time) {
     _timeLeft = time;
-    _end =
-        engine().wallClock().Now() + std::chrono::seconds(int64_t(std::max(0.0, std::floor(time))));
+    _end = HonestTime::Of(engine()).Now() +
+           std::chrono::seconds(int64_t(std::max(0.0, std::floor(time))));
     SetLabel(time);
     SetPanel(true);
     _isReady = false;
@@ -59,7 +62,7 @@ void Timer::Init(double time) {
 
 engine::Routine Timer::UpdateTimer() {
     for (;;) {
-        _timeLeft = double((_end - engine().wallClock().Now()).count());
+        _timeLeft = double((_end - HonestTime::Of(engine()).Now()).count());
         if (_timeLeft <= 0) {
             _timeLeft = 0;
             _isReady = true;

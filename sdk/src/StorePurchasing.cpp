@@ -90,11 +90,61 @@ StorePurchasing::StorePurchasing(SdkEnvironment& env) : SdkStandIn(env, "store")
             return true;
         },
         nullptr);
+    AddSetting(
+        "restore",
+        [this](std::string_view, std::string&) {
+            RestorePurchases();
+            return true;
+        },
+        nullptr);
 }
 
 void StorePurchasing::SetListener(StoreListener listener) {
     listener_ = std::move(listener);
     Trace("SetListener");
+}
+
+int StorePurchasing::AddListener(StoreListener listener) {
+    const int id = nextListener_++;
+    listeners_.emplace_back(id, std::move(listener));
+    Trace("AddListener");
+    return id;
+}
+
+void StorePurchasing::RemoveListener(int id) {
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
+        if (it->first == id) {
+            listeners_.erase(it);
+            return;
+        }
+}
+
+void StorePurchasing::ConfirmPendingPurchase(const std::string& transactionId) {
+    Trace("ConfirmPendingPurchase", {{"transaction_id", transactionId}});
+    for (auto it = unconfirmed_.begin(); it != unconfirmed_.end(); ++it)
+        if (it->transactionId == transactionId) {
+            unconfirmed_.erase(it);
+            return;
+        }
+}
+
+void StorePurchasing::RestorePurchases() {
+    Trace("RestorePurchases", {{"pending", unconfirmed_.size()}});
+    const std::vector<PurchasedProduct> pending = unconfirmed_;
+    for (const auto& product : pending) {
+        Trace("OnPurchaseRestored",
+              {{"product_id", product.definition.id}, {"transaction_id", product.transactionId}});
+        Deliver(product, false);
+    }
+}
+
+void StorePurchasing::Deliver(const PurchasedProduct& product, bool toFirst) {
+    if (toFirst)
+        if (auto fn = listener_.onPurchaseCompleted) fn(product);
+    // A listener may remove itself or another while told.
+    const auto listeners = listeners_;
+    for (const auto& [id, l] : listeners)
+        if (l.onPurchaseCompleted) l.onPurchaseCompleted(product);
 }
 
 void StorePurchasing::InitiatePurchase(std::string_view productId) {
@@ -153,13 +203,17 @@ void StorePurchasing::Complete(const std::string& productId) {
                                   {"price", price_},
                                   {"currency", currency_},
                                   {"transaction_id", product.transactionId}});
-    if (auto fn = listener_.onPurchaseCompleted) fn(product);
+    unconfirmed_.push_back(product);
+    Deliver(product, true);
 }
 
 void StorePurchasing::Fail(const std::string& productId, PurchaseFailureReason reason) {
     Trace("OnPurchaseFailed",
           {{"product_id", productId}, {"reason", PurchaseFailureReasonName(reason)}});
     if (auto fn = listener_.onPurchaseFailed) fn(productId, reason);
+    const auto listeners = listeners_;
+    for (const auto& [id, l] : listeners)
+        if (l.onPurchaseFailed) l.onPurchaseFailed(productId, reason);
 }
 
 }  // namespace sdk

@@ -32,17 +32,7 @@ class BattleManagerTest : public GameFixture {
                                {"_analyticsLevelKey", key}};
         auto& go = engine->CreateObject("Battle");
         auto* bm = go.AddComponent<BattleManager>();
-        std::vector<std::function<void(const engine::ReferenceResolver&)>> fixups;
-        auto a = engine::Archive::ForLoad(fields, "test", "Battle", &fixups);
-        bm->Serialize(a);
-        struct R : engine::ReferenceResolver {
-            engine::Engine* e;
-            engine::GameObject* FindObject(const std::string& p) const override {
-                return e->Find(p);
-            }
-        } r;
-        r.e = engine.get();
-        for (auto& f : fixups) f(r);
+        LoadFields(bm, fields);
         return bm;
     }
     Character* MakeUnit(const std::string& name, engine::Vec3 at) {

@@ -16,18 +16,7 @@ class CurrencyTest : public GameFixture {
         go.SetActive(false);
         label = go.AddComponent<engine::Text>();
         auto* gold = go.AddComponent<GoldCurrency>();
-        std::vector<std::function<void(const engine::ReferenceResolver&)>> fixups;
-        engine::Json fields = {{"_countCoin", "Gold"}};
-        auto a = engine::Archive::ForLoad(fields, "t", "Gold", &fixups);
-        gold->Serialize(a);
-        struct R : engine::ReferenceResolver {
-            engine::Engine* e;
-            engine::GameObject* FindObject(const std::string& p) const override {
-                return e->Find(p);
-            }
-        } r;
-        r.e = engine.get();
-        for (auto& f : fixups) f(r);
+        LoadFields(gold, {{"_countCoin", "Gold"}});
         go.SetActive(true);
         return gold;
     }

@@ -11,7 +11,7 @@ namespace {
 
 // The game's floors, bottom first: a file may include its own floor and those below it.
 const std::vector<std::string> kFloors = {"foundation", "services",  "equipment", "battle",
-                                          "commander",  "buildings", "meta"};
+                                          "commander",  "buildings", "meta",      "tutors"};
 
 int FloorOf(const std::string& name) {
     for (size_t i = 0; i < kFloors.size(); ++i)

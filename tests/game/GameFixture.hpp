@@ -19,7 +19,7 @@ class GameFixture : public ::testing::Test {
         std::filesystem::create_directories(dataDir);
         engine::EngineConfig config;
         config.dataDir = dataDir;
-        config.contentDir = RR_TEST_CONTENT_DIR;
+        config.contentDir = contentDir;
         clock = std::make_shared<engine::ManualWallClock>(
             *engine::ParseIso8601("2026-12-23T09:00:00Z"));
         config.wallClock = clock;
@@ -42,11 +42,28 @@ class GameFixture : public ::testing::Test {
             if (!line.empty()) out.push_back(engine::Json::parse(line));
         return out;
     }
+    // Sets a component's fields by name as a scene file would, references by object path.
+    template <class T>
+    void LoadFields(T* c, const engine::Json& fields) {
+        std::vector<std::function<void(const engine::ReferenceResolver&)>> fixups;
+        auto a = engine::Archive::ForLoad(fields, "t", "obj", &fixups);
+        c->Serialize(a);
+        struct R : engine::ReferenceResolver {
+            engine::Engine* e;
+            engine::GameObject* FindObject(const std::string& p) const override {
+                return e->Find(p);
+            }
+        } r;
+        r.e = engine.get();
+        for (auto& f : fixups) f(r);
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->Frame(1.0f / 60);
     }
 
     std::filesystem::path dataDir;
+    // A fixture may point this at a changed copy before SetUp.
+    std::filesystem::path contentDir = RR_TEST_CONTENT_DIR;
     std::shared_ptr<engine::ManualWallClock> clock;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<engine::Engine::Scope> scope;

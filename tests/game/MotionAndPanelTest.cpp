@@ -11,26 +11,12 @@ using namespace game;
 
 namespace {
 
-// Sets fields by name as a scene file would.
-template <class T>
-void Load(engine::Engine& e, T* c, engine::Json fields) {
-    std::vector<std::function<void(const engine::ReferenceResolver&)>> fixups;
-    auto a = engine::Archive::ForLoad(fields, "t", "obj", &fixups);
-    c->Serialize(a);
-    struct R : engine::ReferenceResolver {
-        engine::Engine* e;
-        engine::GameObject* FindObject(const std::string& p) const override { return e->Find(p); }
-    } r;
-    r.e = &e;
-    for (auto& f : fixups) f(r);
-}
-
 using MotionTest = GameFixture;
 
 TEST_F(MotionTest, TwoQuickPulsesEndAtRestScale) {
     auto& go = engine->CreateObject("Label");
     auto* pulse = go.AddComponent<PulseUI>();
-    Load(*engine, pulse, {{"_timePulse", 0.1}, {"_pulseScale", {1.5, 1.5, 1.5}}});
+    LoadFields(pulse, {{"_timePulse", 0.1}, {"_pulseScale", {1.5, 1.5, 1.5}}});
     pulse->Pulse();
     Frames(2);
     EXPECT_GT(go.transform.localScale.x, 1.0f);
@@ -49,7 +35,7 @@ TEST_F(MotionTest, DisabledPressFeedbackIgnoresPresses) {
     auto& go = engine->CreateObject("Button");
     auto* fb = go.AddComponent<DownUpFeedbakcs>();
     auto* button = go.AddComponent<CustomButton>();
-    Load(*engine, button, {{"_downUpFeedbakcs", "Button"}});
+    LoadFields(button, {{"_downUpFeedbakcs", "Button"}});
     Frames(1);
     button->UpdateView(false);
     fb->DownFeedbacks();
@@ -84,11 +70,10 @@ class CameraTest : public GameFixture {
         cam = camObject.AddComponent<engine::Camera>();
         auto& mgrObject = engine->CreateObject("CameraManager");
         mgr = mgrObject.AddComponent<CameraManager>();
-        Load(*engine, mgr,
-             {{"_target", "Rig"},
-              {"_camera", "Rig/Camera"},
-              {"_limitPositionY", {0, 10}},
-              {"offset", {-2, 2}}});
+        LoadFields(mgr, {{"_target", "Rig"},
+                         {"_camera", "Rig/Camera"},
+                         {"_limitPositionY", {0, 10}},
+                         {"offset", {-2, 2}}});
         Frames(1);
     }
     engine::Input& input() { return engine->Module<engine::Input>(); }
@@ -160,7 +145,7 @@ class PanelTest : public CameraTest {
         auto& panelObject = engine->CreateObject("Panel");
         engine->CreateObject("Arrow", &panelObject);
         panel = panelObject.AddComponent<PanelPositionToScreen>();
-        Load(*engine, panel, {{"_arrow", "Panel/Arrow"}, {"_camera", "Rig/Camera"}});
+        LoadFields(panel, {{"_arrow", "Panel/Arrow"}, {"_camera", "Rig/Camera"}});
         Frames(1);
     }
     // The world point at a fraction of the screen.

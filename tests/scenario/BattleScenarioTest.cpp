@@ -40,7 +40,10 @@ TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle
         EXPECT_GT((*s)["goldEarned"].get<int64_t>(), 0);
         EXPECT_GT((*s)["warriorsSummoned"].get<int>(), 0);
         EXPECT_GT((*s)["enemiesKilled"].get<int>(), 0);
-        EXPECT_TRUE(r->ErrorLines().empty()) << r->err;
+        // The ad chest's revenue goes through the attribution table, whose look-up logs at
+        // error level by design; nothing else may.
+        for (const std::string& line : r->ErrorLines())
+            EXPECT_EQ(line.rfind("[Error] GetAdImpressionByCurrencyValue ", 0), 0u) << line;
     }
     EXPECT_EQ(*Summary(first), *Summary(second));
     EXPECT_NE(*Summary(first), *Summary(other)) << "the seed reaches the battle";
@@ -49,7 +52,7 @@ TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle
 // The battle's state at the win of Level_0 with seed 1, as a fingerprint. It moves whenever the
 // battle plays differently: a change that means to alter the battle updates it and says why.
 TEST_F(BattleScenarioTest, GoldenStateHashOfLevelZeroWithSeedOne) {
-    const std::string kGolden = "38ca14c117aaff71";
+    const std::string kGolden = "1a613db7fd713792";
     const RunResult r = AutoplayFresh(1);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json* s = Summary(r);
@@ -82,13 +85,21 @@ TEST_F(BattleScenarioTest, DriverHashIsTheSameForTheSameScriptAndMovesWithTheBat
 // nothing is charged twice.
 TEST_F(BattleScenarioTest, ABuildingPaidButNotBuiltIsBuiltAfterARestart) {
     // Enough for the three cheapest sites (0, 60 and 100), not for the fourth (150).
+    MarkNewEquipmentSeen();
     auto bought =
-        Run("setpref gold string 200\nadvance 10\nscene\nautoplay on\nadvance 1\nautoplay off\n"
+        Run("setpref gold string 200\nadvance 10\nscene\n"
+            "tap Barrack_1\nadvance 0.3\ntap Canvas/OpenBarrackPanel/Body/Buy\n"
+            "tap Barrack_2\nadvance 0.3\ntap Canvas/OpenBarrackPanel/Body/Buy\n"
+            "tap Tower_1\nadvance 0.3\ntap Canvas/OpenTowerPanel/Body/Buy\n"
             "prefs\nquit\n");
     ASSERT_EQ(bought.exitCode, 0) << bought.err;
-    ASSERT_EQ(bought.answers.size(), 8u) << bought.out;
+    ASSERT_EQ(bought.answers.size(), 14u) << bought.out;
     ASSERT_EQ(bought.answers[2]["scene"], "Level_0");
-    auto prefs = Prefs(bought.answers[6]);
+    for (size_t buy : {5u, 8u, 11u})
+        ASSERT_NE(bought.answers[buy]["reached"].get<std::string>().find("/Body/Buy"),
+                  std::string::npos)
+            << bought.answers[buy];
+    auto prefs = Prefs(bought.answers[12]);
     EXPECT_EQ(prefs["gold"]["value"], "40");
     const std::vector<std::string> sites = {"barrack_0", "barrack_1", "tower_0"};
     for (const auto& site : sites) {
@@ -216,13 +227,18 @@ namespace {
 
 // A bot learns what its tap reached: the site it opened, or nothing at all.
 TEST_F(ScenarioTest, TapAnswersWhatItReached) {
-    const RunResult r = Run("advance 10\ntap Barrack_1\ntap Rest_1\nquit\n");
+    // The new-equipment panel of a first start is closed first; a guard post catches no tap
+    // (the resting spots lie under the bottom bar).
+    const RunResult r =
+        Run("advance 10\ntap Canvas/OpenEquipmentPanel/Panel/Window/Close\ntap Barrack_1\n"
+            "tap Post_1\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.answers.size(), 4u) << r.out;
-    EXPECT_EQ(r.answers[1]["ok"], true);
-    EXPECT_EQ(r.answers[1]["reached"], "Barrack_1");
+    ASSERT_EQ(r.answers.size(), 5u) << r.out;
+    EXPECT_EQ(r.answers[1]["reached"], "Level/Canvas/OpenEquipmentPanel/Panel/Window/Close");
     EXPECT_EQ(r.answers[2]["ok"], true);
-    EXPECT_TRUE(r.answers[2]["reached"].is_null()) << r.answers[2];
+    EXPECT_EQ(r.answers[2]["reached"], "Barrack_1");
+    EXPECT_EQ(r.answers[3]["ok"], true);
+    EXPECT_TRUE(r.answers[3]["reached"].is_null()) << r.answers[3];
 }
 
 }  // namespace
@@ -233,14 +249,14 @@ namespace {
 // and it stays there once the finger lifts.
 TEST_F(ScenarioTest, HeadlessDragMovesTheCameraAsAMouseDragDoes) {
     const RunResult r =
-        Run("advance 10\nget Camera Rig\ndrag 270 800 270 300 0.5\nget Camera Rig\nadvance 1\n"
-            "get Camera Rig\nquit\n");
+        Run("advance 10\ntap Canvas/OpenEquipmentPanel/Panel/Window/Close\nget Camera Rig\n"
+            "drag 270 800 270 300 0.5\nget Camera Rig\nadvance 1\nget Camera Rig\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.answers.size(), 7u) << r.out;
-    const double before = r.answers[1]["position"][1];
-    const double after = r.answers[3]["position"][1];
+    ASSERT_EQ(r.answers.size(), 8u) << r.out;
+    const double before = r.answers[2]["position"][1];
+    const double after = r.answers[4]["position"][1];
     EXPECT_GT(after, before + 1) << r.out;
-    EXPECT_EQ(r.answers[5]["position"][1], after) << "inside its limits it stays";
+    EXPECT_EQ(r.answers[6]["position"][1], after) << "inside its limits it stays";
 }
 
 }  // namespace
@@ -254,11 +270,14 @@ TEST_F(ScenarioTest, TheWinPanelSpeaksThePlayersLanguage) {
         std::filesystem::remove_all(data());
         std::filesystem::create_directories(data());
         const RunResult r =
-            Run("autoplay on\nadvance 400\nget Canvas/WinPanel/Title\nquit\n", "--lang " + lang);
+            // Off before the win, so the autoplay does not take the chest and move on.
+            Run("autoplay on\nadvance 240\nautoplay off\nadvance 120\nget Canvas/WinPanel/Title\n"
+                "quit\n",
+                "--lang " + lang);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        ASSERT_EQ(r.answers.size(), 4u) << r.out;
-        EXPECT_EQ(r.answers[2]["active"], true) << lang;
-        EXPECT_EQ(r.answers[2]["text"], title) << lang;
+        ASSERT_EQ(r.answers.size(), 6u) << r.out;
+        EXPECT_EQ(r.answers[4]["active"], true) << lang;
+        EXPECT_EQ(r.answers[4]["text"], title) << lang;
     }
 }
 

@@ -30,7 +30,8 @@ TEST_F(ScenarioTest, StoredEnglishStaysEnglishOnARussianDevice) {
 
 TEST_F(ScenarioTest, StoredLevelLoadsItsSceneAndAMissingOneFallsBackWithOneError) {
     const auto content = CopyContent();
-    std::filesystem::copy_file(content / "levels/Level_0.tmj", content / "levels/Level_2.tmj");
+    std::filesystem::copy_file(content / "levels/Level_0.tmj", content / "levels/Level_2.tmj",
+                               std::filesystem::copy_options::overwrite_existing);
     Run("setpref current_level int 2\nquit\n", "--content-dir '" + content.string() + "'");
     auto r = Run("advance 10\nscene\nquit\n", "--content-dir '" + content.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;

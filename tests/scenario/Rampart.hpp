@@ -70,6 +70,13 @@ class ScenarioTest : public ::testing::Test {
         }
     }
 
+    // The first level's new-equipment panel covers the screen at its first start; a test about
+    // something else marks it as seen in the data folder first.
+    void MarkNewEquipmentSeen() {
+        const RunResult r = Run("setpref first_open_level_0 string 1\nquit\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
     // `shell` runs before the binary in the same shell (limits, traps).
     RunResult Run(const std::string& script, const std::string& args = "",
                   const std::string& shell = "") {

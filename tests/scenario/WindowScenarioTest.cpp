@@ -183,6 +183,8 @@ TEST_F(WindowShotsTest, RussianLabelsDrawCyrillicGlyphs) {
 TEST_F(ScenarioTest, WindowOpensUnderXvfbAndDrawsTheLevel) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     const auto shot = dir / "shot.png";
+    // The new-equipment panel of a first start would cover the field.
+    MarkNewEquipmentSeen();
     std::ofstream(dir / "script.txt") << "advance 12\nautoplay on\nadvance 8\n";
     // Leak checks off for this one process only: the system's X, D-Bus and GL libraries behind the
     // window keep allocations past exit (some from modules already unloaded, so they cannot be

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 namespace game {
 class Game;
 class LevelContext;
+class OpenEquipmentPanel;
+class WinPanel;
 class Barrack;
 class Building;
 class Enemie;
@@ -40,7 +43,8 @@ struct LevelSummary {
 };
 
 // A built-in player: buys what the gold allows through the buildings' own operations and keeps
-// score. It acts in the frame loop after the scripts, so it sees every level the game loads.
+// score; after a win it takes the free chest and taps through it, as a player would. It acts in the
+// frame loop after the scripts, so it sees every level the game loads.
 class AutoplayModule : public engine::FrameModule {
   public:
     explicit AutoplayModule(engine::Engine& engine) : engine_(engine) {}
@@ -52,7 +56,7 @@ class AutoplayModule : public engine::FrameModule {
 
     // The level being played, or the last one.
     const LevelSummary& Current() const { return current_; }
-    // Every level won while enabled, in order.
+    // Every level won while enabled, in order, each once its chest is closed.
     const std::vector<LevelSummary>& Won() const { return won_; }
     bool InLevel() const { return level_ != nullptr; }
 
@@ -62,6 +66,8 @@ class AutoplayModule : public engine::FrameModule {
     void Enter(engine::Scene& scene);
     void Track();
     void Decide();
+    // After a win: the free chest through the interface, tapped until it closes.
+    void Claim();
 
     engine::Engine& engine_;
     engine::Scene* level_ = nullptr;
@@ -73,12 +79,45 @@ class AutoplayModule : public engine::FrameModule {
     engine::Subscription goldAdded_;
     engine::Handle<engine::Component> gold_;
     void Progress();
+    // Moves the finger one step towards `want`: a tap on the site, then a tap on the panel's buy
+    // button, or a press held on the upgrade button while the upgrades are still wanted.
+    void Reach(const std::optional<Purchase>& want, int64_t gold);
+    // Closes (or claims) the first window that covers the field; false when none does.
+    bool CloseWindows();
+    // A screen point with only the tap catcher over the field and no site within reach: where a
+    // person taps to close a panel.
+    std::optional<engine::Vec2> EmptyGround();
+    // Items in the inventory, all entries together.
+    int InventoryTotal() const;
 
     std::map<const game::Enemie*, engine::Subscription> enemyDeaths_;
     double lastProgress_ = 0;
     double castleHealth_ = -1;
+    int itemsAtWin_ = 0;
+    bool reported_ = true;
+    bool triedAdChest_ = false;
+    bool dressed_ = false;  // this level's equipment is merged and worn
+    engine::Handle<game::OpenEquipmentPanel> newEquipment_;
+    // Windows that may cover the field, each with the button that closes or claims it.
+    std::vector<std::pair<engine::Handle<engine::GameObject>, engine::Handle<engine::GameObject>>>
+        windows_;
+    int lastLevels_ = -1, lastOrdered_ = -1;
+    int64_t startGold_ = -1;
+    enum class Hand { Idle, Opening, Holding };
+    struct {
+        Hand state = Hand::Idle;
+        engine::Handle<game::Building> site;
+        bool upgrade = false;
+        double since = 0;
+    } hand_;
+    // Game seconds a tapped site's panel may take to show.
+    static constexpr double kPanelPatience = 3;
+    double adTapped_ = 0;
+    // Game seconds an advertisement may take before the free chest is taken instead.
+    static constexpr double kAdPatience = 40;
     std::vector<engine::Handle<game::Building>> sites_;
     std::vector<engine::Handle<game::Barrack>> barracks_;  // of the sites, cast once
+    engine::Handle<game::WinPanel> winPanel_;
 };
 
 // Exit code of a session whose frame threw: everything is checked at load, so this is a fault

@@ -59,6 +59,9 @@ class Time {
     float timeScale = 1;
     int64_t frameCount = 0;
     int targetFrameRate = -1;
+    // Game frames per display frame (a game-speed setting). Each keeps its length, so a run at
+    // any speed steps through exactly the same frames; only the wall time shrinks.
+    int speed = 1;
     bool inFixedStep = false;
 };
 

@@ -100,6 +100,9 @@ class Engine {
     // Runs one frame of `unscaledDelta` seconds; the order of its steps is written there.
     void Frame(float unscaledDelta);
     void RunFor(double seconds, float frame = 1.0f / 60.0f);
+    // What a display frame runs: `time.speed` frames of `unscaledDelta` each (at least one).
+    // Returns how many ran.
+    int DisplayFrame(float unscaledDelta);
 
     // Objects. A new object goes to the active scene (or under `parent`); its components wake
     // inside AddComponent when it is active.

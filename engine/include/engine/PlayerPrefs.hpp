@@ -80,6 +80,14 @@ class PlayerPrefs {
     // Called inside a batch, it runs when the outermost batch ends.
     void Save();
 
+    // Called just before each change goes to the file: a set that changes a value, a delete
+    // (with the key; empty for DeleteAll), inside a batch too, and the commit of a batch. For
+    // tests that stop the process at any of them and for counting writes. Empty: nothing is
+    // called.
+    enum class WriteStep { Set, Delete, DeleteAll, Commit };
+    using WriteObserver = std::function<void(WriteStep step, std::string_view key)>;
+    void SetWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
+    bool InBatch() const { return batchDepth_ > 0; }
     // Runs once the file is as durable as this store makes it: after each Save and after each
     // outermost batch that committed. Where files live in memory until copied out (a browser's
     // file system over its database), the copy starts here.
@@ -159,6 +167,7 @@ class PlayerPrefs {
     std::string memoryOnly_;  // why the store lives in memory, when it does
     std::string lastError_;
     bool syncEveryWrite_ = false;
+    WriteObserver writeObserver_;
 
     int batchDepth_ = 0;
     bool batchFailed_ = false;     // an error: logged, rolled back

@@ -456,6 +456,7 @@ bool PlayerPrefs::Write(std::string_view key, Value value) {
     // The same value again is already on disk (or in the open batch): no transaction needed.
     if (auto it = cache_.find(key); it != cache_.end() && it->second == value) return Saved();
     if (LostWithBatch()) return false;  // the batch reports it when it ends
+    if (writeObserver_) writeObserver_(WriteStep::Set, key);
     std::string error;
     bool ok = put_ != nullptr;
     if (ok) {
@@ -519,6 +520,7 @@ bool PlayerPrefs::HasKey(std::string_view key) const {
 
 bool PlayerPrefs::DeleteKey(std::string_view key) {
     if (LostWithBatch()) return false;
+    if (writeObserver_) writeObserver_(WriteStep::Delete, key);
     std::string error;
     if (delete_)
         sqlite3_bind_text64(delete_, 1, NonNull(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -529,6 +531,7 @@ bool PlayerPrefs::DeleteKey(std::string_view key) {
 
 bool PlayerPrefs::DeleteAll() {
     if (LostWithBatch()) return false;
+    if (writeObserver_) writeObserver_(WriteStep::DeleteAll, {});
     std::string error;
     if (!Step(deleteAll_, error)) return Fail("cannot delete all keys", error);
     cache_.clear();
@@ -625,6 +628,7 @@ void PlayerPrefs::EndBatch(bool commit) {
 bool PlayerPrefs::FinishBatch() {
     std::string error;
     if (!batchFailed_ && !batchCancelled_) {
+        if (writeObserver_) writeObserver_(WriteStep::Commit, {});
         if (Exec("COMMIT", error)) {
             batchUndo_.clear();
             return true;

@@ -473,7 +473,8 @@ bool EventSystem::PointerDown(Vec2 screen) {
     // A catcher has closed its panels by now; the world's own tap comes after, in this step.
     const bool through = CarriesCatcher(hit) || CarriesCatcher(pressed);
     pressConsumed_ = hit && !through;
-    lastReached_ = Handle<GameObject>(pressed ? pressed : hit);
+    // A catcher is an invisible layer: a press through it reached whatever the world says.
+    lastReached_ = Handle<GameObject>(through ? nullptr : pressed ? pressed : hit);
     if (!pressConsumed_) {
         WorldTap tap{screen};
         worldTap.Raise(tap);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sdk/SdkStandIn.hpp"
 
@@ -40,18 +42,28 @@ struct PurchasedProduct {
 };
 
 struct StoreListener {
+    // Also for a restored purchase (delivered again because it was never confirmed).
     std::function<void(const PurchasedProduct&)> onPurchaseCompleted;
     std::function<void(const std::string& productId, PurchaseFailureReason)> onPurchaseFailed;
 };
 
 // Stand-in for the store purchasing integration. Every product costs "price" in "currency";
 // a purchase completes or fails after "latency". The "purchase" setting starts one, so the
-// driver can buy without a store screen.
+// driver can buy without a store screen. A completed purchase stays pending until a listener
+// confirms it; RestorePurchases (the "restore" setting) delivers every pending one again to the
+// added listeners, as a store does at start for purchases the app never finished.
 class StorePurchasing : public SdkStandIn {
   public:
     explicit StorePurchasing(SdkEnvironment& env);
 
     void SetListener(StoreListener listener);
+    // Further listeners, told after the one set above, in the order added; the id removes one.
+    int AddListener(StoreListener listener);
+    void RemoveListener(int id);
+    // The purchase is delivered and needs no restoring.
+    void ConfirmPendingPurchase(const std::string& transactionId);
+    void RestorePurchases();
+    size_t PendingCount() const { return unconfirmed_.size(); }
     // One purchase at a time; a second one fails with ExistingPurchasePending.
     void InitiatePurchase(std::string_view productId);
 
@@ -60,7 +72,13 @@ class StorePurchasing : public SdkStandIn {
     void Fail(const std::string& productId, PurchaseFailureReason reason);
     std::string MakeReceipt(const std::string& productId, const std::string& transactionId) const;
 
+    // A restored purchase skips the listener set first (revenue is reported once, at completion).
+    void Deliver(const PurchasedProduct& product, bool toFirst);
+
     StoreListener listener_;
+    std::vector<std::pair<int, StoreListener>> listeners_;
+    int nextListener_ = 1;
+    std::vector<PurchasedProduct> unconfirmed_;
     std::optional<std::string> pending_;
     std::uint64_t transactions_ = 0;
 

@@ -71,7 +71,8 @@ class EventSystem : public FrameModule {
     bool PointerUp(Vec2 screen);
     void Tap(Vec2 screen);
     // What the last press reached: the widget that handled it, or the world object a world-tap
-    // handler named; null when it reached nothing (or that object is gone).
+    // handler named; null when it reached nothing (or that object is gone). A TapCatcher does not
+    // count: a press through it reached only what the world took.
     GameObject* lastPressReached() const { return lastReached_.Get(); }
 
     // For the driver: a press and release at the centre of the object's rectangle through the
