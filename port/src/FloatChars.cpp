@@ -105,20 +105,24 @@ Decimal Shortest(F value) {
     }
 }
 
+// `format` general: fixed or scientific, whichever is shorter (fixed on a tie).
 template <class F>
-std::to_chars_result ShortestText(char* first, char* last, F value) {
+std::to_chars_result ShortestText(char* first, char* last, F value, std::chars_format format) {
     if (std::string special = NonFinite(double(value)); !special.empty())
         return Put(first, last, special);
-    if (value == 0) return Put(first, last, std::signbit(value) ? "-0" : "0");
-    const std::string sign = value < 0 ? "-" : "";
+    const std::string sign = std::signbit(value) ? "-" : "";
+    if (value == 0)
+        return Put(first, last, sign + (format == std::chars_format::scientific ? "0e+00" : "0"));
     Decimal d = Shortest(std::fabs(value));
     while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
     const std::string scientific = d.Scientific();
+    if (format == std::chars_format::scientific) return Put(first, last, sign + scientific);
     const int n = int(d.digits.size());
+    const bool general = format != std::chars_format::fixed;
     std::string fixed;
     if (d.exponent >= n - 1) {
         // A whole number: the fixed form spells the value's exact digits, as %.0f does.
-        if (std::size_t(d.exponent + 1) > scientific.size())
+        if (general && std::size_t(d.exponent + 1) > scientific.size())
             return Put(first, last, sign + scientific);
         char buf[400];
         std::snprintf(buf, sizeof buf, "%.0f", double(std::fabs(value)));
@@ -128,7 +132,8 @@ std::to_chars_result ShortestText(char* first, char* last, F value) {
     } else {
         fixed = "0." + std::string(-d.exponent - 1, '0') + d.digits;
     }
-    return Put(first, last, sign + (fixed.size() <= scientific.size() ? fixed : scientific));
+    return Put(first, last,
+               sign + (!general || fixed.size() <= scientific.size() ? fixed : scientific));
 }
 
 bool IsDigit(char c) {
@@ -204,11 +209,19 @@ std::from_chars_result Parse(const char* first, const char* last, F& value) {
 }  // namespace
 
 std::to_chars_result ToChars(char* first, char* last, double value) {
-    return ShortestText(first, last, value);
+    return ShortestText(first, last, value, std::chars_format::general);
 }
 
 std::to_chars_result ToChars(char* first, char* last, float value) {
-    return ShortestText(first, last, value);
+    return ShortestText(first, last, value, std::chars_format::general);
+}
+
+std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format) {
+    return ShortestText(first, last, value, format);
+}
+
+std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format) {
+    return ShortestText(first, last, value, format);
 }
 
 std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
@@ -256,6 +269,12 @@ std::to_chars_result ToChars(char* first, char* last, double value) {
 }
 std::to_chars_result ToChars(char* first, char* last, float value) {
     return To(first, last, value);
+}
+std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format) {
+    return To(first, last, value, format);
+}
+std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format) {
+    return To(first, last, value, format);
 }
 std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
                              int precision) {
