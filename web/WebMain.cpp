@@ -41,9 +41,19 @@ EM_JS(void, PageFlush, (), {
 EM_JS(void, PageShowError, (const char* key, const char* detail), {
     if (Module.rrShowError) Module.rrShowError(UTF8ToString(key), UTF8ToString(detail));
 });
-EM_JS(void, PageShown, (int level), {
-    if (!Module.rrFirstFrame) Module.rrFirstFrame = performance.now();
-    if (level && !Module.rrLevelShown) Module.rrLevelShown = performance.now();
+// Until the level shows: when the first frame and the level's first frame were drawn, how long
+// each took to work out and the game time at the level (the boot's bar eases in over game time).
+EM_JS(void, PageShown, (int level, double workMs, double gameTime), {
+    if (!Module.rrFirstFrame) {
+        Module.rrFirstFrame = performance.now();
+        Module.rrFirstFrameWork = workMs;
+    }
+    Module.rrLongestBootFrame = Math.max(Module.rrLongestBootFrame || 0, workMs);
+    if (level && !Module.rrLevelShown) {
+        Module.rrLevelShown = performance.now();
+        Module.rrLevelFrameWork = workMs;
+        Module.rrLevelGameTime = gameTime;
+    }
 });
 
 // Copies the store's folder out to the browser's database; a copy asked for while one runs
@@ -60,6 +70,7 @@ void Fail(const std::string& key, const std::string& detail) {
 void Step(void*) {
     Page& page = *g_page;
     engine::Engine& e = page.game->engine();
+    const double start = emscripten_get_now();
     if (!page.window->Frame(e)) {
         emscripten_cancel_main_loop();
         Flush();
@@ -68,7 +79,7 @@ void Step(void*) {
     if (!page.levelShown) {
         page.levelShown =
             e.scenes.activeScene() && e.scenes.activeScene()->name().rfind("Level", 0) == 0;
-        PageShown(page.levelShown);
+        PageShown(page.levelShown, emscripten_get_now() - start, e.time.time);
     }
 }
 

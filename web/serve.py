@@ -21,17 +21,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
+    @classmethod
+    def zipped_body(cls, path):
+        path = os.path.realpath(path)
+        stamp = os.path.getmtime(path)
+        cached = cls.zipped.get(path)
+        if not cached or cached[0] != stamp:
+            with open(path, "rb") as f:
+                cached = (stamp, gzip.compress(f.read(), 6))
+            cls.zipped[path] = cached
+        return cached[1]
+
     def do_GET(self):
         path = self.translate_path(self.path)
         if ("gzip" in self.headers.get("Accept-Encoding", "") and os.path.isfile(path)
                 and not path.endswith(".png")):
-            stamp = os.path.getmtime(path)
-            cached = self.zipped.get(path)
-            if not cached or cached[0] != stamp:
-                with open(path, "rb") as f:
-                    cached = (stamp, gzip.compress(f.read(), 6))
-                self.zipped[path] = cached
-            body = cached[1]
+            body = self.zipped_body(path)
             self.send_response(200)
             self.send_header("Content-Type", self.guess_type(path))
             self.send_header("Content-Encoding", "gzip")
@@ -51,6 +56,11 @@ def main():
     parser.add_argument("--bind", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=8080)
     args = parser.parse_args()
+    # Compressed before the address is printed, so the first load does not wait for it.
+    for folder, _, files in os.walk(args.dir):
+        for name in files:
+            if not name.endswith(".png"):
+                Handler.zipped_body(os.path.join(folder, name))
     handler = functools.partial(Handler, directory=args.dir)
     server = http.server.ThreadingHTTPServer((args.bind, args.port), handler)
     print(f"http://{args.bind}:{server.server_address[1]}/", flush=True)
