@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "app/Driver.hpp"
 #include "app/Options.hpp"
@@ -18,4 +19,21 @@ inline std::unique_ptr<app::HeadlessSession> BootSession(const std::filesystem::
     session->game.engine().log.echoToStderr = false;
     if (!session->game.Boot()) return nullptr;
     return session;
+}
+
+// The built-in player builds until the castle falls and is switched off at the win panel, so a
+// test's player takes over there; false when the castle never fell.
+inline bool AutoplayUntilTheWinPanel(app::HeadlessSession& session) {
+    auto ask = [&](const std::string& line) {
+        const auto text = session.driver.AnswerLine(line);
+        return text ? nlohmann::json::parse(*text) : nlohmann::json();
+    };
+    if (!ask("autoplay on").value("ok", false)) return false;
+    bool won = false;
+    for (int i = 0; i < 2400 && !won; ++i) {
+        ask("advance 0.5");
+        won = ask("get Canvas/WinPanel").value("active", false);
+    }
+    ask("autoplay off");
+    return won;
 }

@@ -16,6 +16,7 @@
 #include "buildings/WorldTapRouter.hpp"
 #include "engine/Camera.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "equipment/BoxOpenCanvas.hpp"
 #include "equipment/Equipment.hpp"
 #include "equipment/EquipmentPanel.hpp"
@@ -26,6 +27,7 @@
 #include "foundation/Saves.hpp"
 #include "meta/WinPanel.hpp"
 #include "services/AdsManager.hpp"
+#include "tutors/TutorStep.hpp"
 
 namespace app {
 
@@ -224,6 +226,8 @@ void AutoplayModule::Decide() {
             engine_.Module<engine::EventSystem>().TapObject(*close);
         return;
     }
+    // A person follows the hand of a running guided step before anything else.
+    if (FollowTutor()) return;
     if (CloseWindows()) return;
     // What the chests gave: merged where three match, the best item worn in each slot.
     if (!dressed_) {
@@ -238,6 +242,24 @@ void AutoplayModule::Decide() {
     for (const auto& site : sites_) sites.push_back(site.Get());
     const auto want = NextPurchase(strategy, sites);
     Reach(want, gold->Value());
+}
+
+bool AutoplayModule::FollowTutor() {
+    game::TutorStep* step = game::TutorStep::Running(engine_);
+    engine::GameObject* target = step ? step->Target() : nullptr;
+    if (!target || !target->activeInHierarchy()) return false;
+    auto& ui = engine_.Module<engine::EventSystem>();
+    if (hand_.state == Hand::Holding) ui.Release();
+    hand_ = {};
+    if (target->GetComponent<engine::RectTransform>()) {
+        ui.TapObject(*target);
+        return true;
+    }
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return false;
+    const engine::Vec3 p = cam->WorldToScreenPoint(target->transform.Position());
+    ui.Tap({p.x, p.y});
+    return true;
 }
 
 bool AutoplayModule::CloseWindows() {

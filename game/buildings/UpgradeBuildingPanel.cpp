@@ -201,6 +201,7 @@ void UpgradeBuildingPanel::Buy() {
     }
     UpdateStats();
     UpdateView();
+    Opened.Raise();
 }
 
 void UpgradeBuildingPanel::MaxLevel() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "buildings/BuildingPanel.hpp"
+#include "engine/Event.hpp"
 #include "engine/Tween.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Slider.hpp"
@@ -19,6 +20,9 @@ class UpgradeBuildingPanel : public BuildingPanel {
     static constexpr float kRepeatPeriod = 0.15f;
     static constexpr engine::Color kStarLit{1, 0.7898936f, 0, 1};
     static constexpr engine::Color kStarDim{0.801f, 0.801f, 0.801f, 1};
+
+    // Raised after each level bought through the panel.
+    engine::Event<> Opened;
 
     // Shows the panel beside `building`, pointing at `pointWindow` (world). Ignored for a
     // building that is not open, or of another kind.

@@ -49,9 +49,20 @@ Building* WorldTapRouter::TapScreen(engine::Vec2 screen) {
     return TapWorld(camera->ScreenToWorldPoint({screen.x, screen.y, 0}));
 }
 
+void WorldTapRouter::Lock(Building* only) {
+    _locked = true;
+    _only = only;
+}
+
+void WorldTapRouter::Unlock() {
+    _locked = false;
+    _only = {};
+}
+
 Building* WorldTapRouter::TapWorld(engine::Vec3 world) {
     Building* building = BuildingAt(engine(), world);
     if (!building) return nullptr;
+    if (_locked && building != _only.Get()) return nullptr;
     for (BuildingCell* cell : AllOf<BuildingCell>(engine()))
         if (cell->GetSite() == building) {
             cell->Press();

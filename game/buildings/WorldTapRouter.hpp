@@ -17,9 +17,17 @@ class WorldTapRouter : public engine::Component {
     // The building the tap reached, or null.
     Building* TapWorld(engine::Vec3 world);
     Building* TapScreen(engine::Vec2 screen);
+    // While a guided step runs only its site (or none) takes taps; the others stay as they are.
+    void Lock(Building* only);
+    void Unlock();
+    bool IsLocked() const { return _locked; }
 
   protected:
     void Start() override;
+
+  private:
+    bool _locked = false;
+    engine::Handle<Building> _only;
 };
 
 }  // namespace game

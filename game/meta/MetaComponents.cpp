@@ -2,6 +2,9 @@
 
 #include "engine/Engine.hpp"
 #include "meta/BottomBar.hpp"
+#include "meta/DailyRewardButton.hpp"
+#include "meta/DailyRewardCanvas.hpp"
+#include "meta/DailyRewardItem.hpp"
 #include "meta/DebugPanel.hpp"
 #include "meta/GemStoreItem.hpp"
 #include "meta/GoldStoreItem.hpp"
@@ -10,6 +13,7 @@
 #include "meta/RewardPanel.hpp"
 #include "meta/RewardPanelItem.hpp"
 #include "meta/SettingsCanvas.hpp"
+#include "meta/TimerPanel.hpp"
 #include "meta/UpgradeItem.hpp"
 #include "meta/UpgradePanel.hpp"
 #include "meta/WinPanel.hpp"
@@ -40,6 +44,13 @@ void RegisterMetaComponents(engine::ComponentRegistry& r) {
     r.Register<UpgradeButton>("UpgradeButton");
     r.Register<DungeonButton>("DungeonButton");
     r.Register<WaitUpdatePanel>("WaitUpdatePanel");
+    r.Register<DailyRewardCanvas>("DailyRewardCanvas");
+    r.Register<DailyRewardItem>("DailyRewardItem");
+    r.Register<DailyRewardGemItem>("DailyRewardGemItem");
+    r.Register<DailyRewardChestItem>("DailyRewardChestItem");
+    r.Register<DailyRewardEquipmentItem>("DailyRewardEquipmentItem");
+    r.Register<DailyRewardButton>("DailyRewardButton");
+    r.Register<TimerPanel>("TimerPanel");
     r.Register<DebugPanel>("DebugPanel");
     r.Register<DebugEquipmentItem>("DebugEquipmentItem");
 }

@@ -29,6 +29,16 @@ struct Reward {
     std::string icon;    // picture, for equipment
     int id = 0;          // catalogue id, for equipment
     std::string Rariry;  // rarity name of an equipment reward
+    // Already in the store when shown: the panel's tap only closes it.
+    bool credited = false;
+    void Serialize(engine::Archive& a) {
+        a("typeReward", typeReward);
+        a("count", count);
+        a("valueText", valueText);
+        a("icon", icon);
+        a("id", id);
+        a("Rariry", Rariry);
+    }
 };
 
 // The look of one reward type on the reward panel.

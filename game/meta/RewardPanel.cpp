@@ -122,6 +122,7 @@ void RewardPanel::OnClose() {
         for (size_t i = 0; i < _rewards.size(); ++i) {
             const Reward& r = _rewards[i];
             engine::Debug::Log(TypeRewardName(r.typeReward));
+            if (r.credited) continue;
             switch (r.typeReward) {
                 case TypeReward::gold:
                     if (auto* gold = GoldCurrency::Instance()) gold->Add(r.count, false);

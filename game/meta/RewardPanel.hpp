@@ -14,7 +14,8 @@ namespace game {
 class AnimationWindow;
 
 // A window of received rewards: the tiles appear one by one, and the tap after the last one
-// credits them all and closes the window. Closing the game before that tap loses them.
+// credits them and closes the window. Closing the game before that tap loses them, except those
+// a caller stored before showing them (`Reward::credited`), which the tap leaves alone.
 class RewardPanel : public engine::Component {
   public:
     RR_COMPONENT(RewardPanel)

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "buildings/UpgradeBarrackPanel.hpp"
+#include "buildings/UpgradeTowerPanel.hpp"
 #include "engine/Engine.hpp"
 #include "engine/PlayerPrefs.hpp"
 #include "foundation/AnimationWindow.hpp"
 #include "foundation/AudioManager.hpp"
+#include "foundation/LevelContext.hpp"
 #include "meta/MetaUi.hpp"
 #include "meta/UpgradeItem.hpp"
 #include "services/AdsManager.hpp"
@@ -90,6 +93,8 @@ void UpgradePanel::Serialize(engine::Archive& a) {
     a("_upgradeItems", _upgradeItems);
     a("_adUpgradeItem", _adUpgradeItem);
     a("_closeButton", _closeButton);
+    a("_upgradeBarrackPanel", _upgradeBarrackPanel);
+    a("_upgradeTowerPanel", _upgradeTowerPanel);
     if (!a.Loading()) {
         a("_sortItems", _sortItems);
         a("_loaded", _loaded);
@@ -97,6 +102,10 @@ void UpgradePanel::Serialize(engine::Archive& a) {
 }
 
 void UpgradePanel::Awake() {
+    if (LevelContext* level = LevelContext::Of(*this)) {
+        if (!_upgradeBarrackPanel) _upgradeBarrackPanel = &level->Piece<UpgradeBarrackPanel>();
+        if (!_upgradeTowerPanel) _upgradeTowerPanel = &level->Piece<UpgradeTowerPanel>();
+    }
     meta_ui::Bind(_subscriptions, _closeButton, [this] { OnClose(); });
     for (auto& item : _upgradeItems) {
         if (!item) continue;
@@ -162,6 +171,9 @@ void UpgradePanel::RemoveSave() {
 }
 
 void UpgradePanel::UpdateViewUpgradePanel() {
+    for (const auto& handle : {_upgradeBarrackPanel, _upgradeTowerPanel})
+        if (UpgradeBuildingPanel* panel = handle.Get(); panel && panel->IsShown())
+            panel->UpdateView();
     UpgradesChanged.Raise();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "buildings/UpgradeBuildingPanel.hpp"
 #include "engine/Component.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
@@ -44,7 +45,7 @@ class UpgradePanel : public engine::Component {
   public:
     RR_COMPONENT(UpgradePanel)
 
-    // Raised after any purchase: panels that show building stats redraw.
+    // Raised after any purchase, once the building upgrade panels have redrawn.
     engine::Event<> UpgradesChanged;
 
     // Every stored global upgrade key ("upgrade_item_{n}_is_buy"), in the store's order; what a
@@ -65,6 +66,8 @@ class UpgradePanel : public engine::Component {
     void SortItems();
     // Writes false under every item's key (the level change).
     void RemoveSave();
+    // Redraws the building upgrade panels that are showing (a purchase changed the stats they
+    // show), then raises UpgradesChanged.
     void UpdateViewUpgradePanel();
     // The first unbought upgrade that gold cannot cover, with no affordable one before it: the
     // candidate for an ad offer. No offer is made.
@@ -85,6 +88,8 @@ class UpgradePanel : public engine::Component {
     std::vector<engine::Handle<UpgradeItem>> _upgradeItems;
     engine::Handle<AdUpgradeItem> _adUpgradeItem;
     engine::Handle<engine::Button> _closeButton;
+    // The level's own when the content names none.
+    engine::Handle<UpgradeBuildingPanel> _upgradeBarrackPanel, _upgradeTowerPanel;
     std::vector<engine::Handle<UpgradeItem>> _sortItems;
     std::vector<engine::Subscription> _subscriptions;
     bool _loaded = false;

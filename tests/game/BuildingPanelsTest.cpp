@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "GameFixture.hpp"
+#include "TutorKeys.hpp"
 #include "battle/BattleComponents.hpp"
 #include "buildings/Barrack.hpp"
 #include "buildings/BarrckCell.hpp"
@@ -45,6 +46,7 @@ class BuildingPanelsTest : public GameFixture {
         GameFixture::SetUp();
         PrepareBattleEngine(*engine);
         Saves::Get().AddBool("first_open_level_0", true);
+        for (const char* key : kTutorDoneKeys) Saves::Get().AddBool(key, true);
         engine->scenes.AddSource(TiledLevel::Source(*engine));
     }
     // Loads the level on what the store holds now, and waits for the curtain to lift.

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "GameFixture.hpp"
+#include "LevelFixture.hpp"
 #include "PrefsOnDisk.hpp"
 #include "battle/BattleComponents.hpp"
 #include "battle/BattleManager.hpp"
@@ -31,44 +31,6 @@ namespace {
 using game::BoxOpenCanvas;
 using game::EquipmentCatalogue;
 using game::RarityEquipment;
-
-// A level scene as the game loads it, with its chest screen and win panel.
-class LevelFixture : public GameFixture {
-  protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        engine->log.echoToStderr = false;  // the draw logs every step
-        game::PrepareBattleEngine(*engine);
-        engine->scenes.AddSource(game::TiledLevel::Source(*engine));
-    }
-    void LoadLevel(int index) {
-        ASSERT_TRUE(engine->scenes.LoadScene("Level_" + std::to_string(index)));
-        Frames(1);
-    }
-    template <class T>
-    T* Find() const {
-        T* found = nullptr;
-        engine->scenes.activeScene()->ForEach([&](engine::GameObject& g) {
-            if (!found) found = g.GetComponent<T>();
-        });
-        return found;
-    }
-    BoxOpenCanvas& Chest() { return *Find<BoxOpenCanvas>(); }
-    const EquipmentCatalogue& Catalogue() { return EquipmentCatalogue::Load(*engine); }
-    game::Saves& Saves() { return game::Saves::Get(); }
-    // Every stored item as unique id -> rarity text.
-    static std::map<std::string, std::string> Items(const game::Saves& saves, size_t entries) {
-        std::map<std::string, std::string> out;
-        for (size_t id = 0; id < entries; ++id) {
-            const int n = saves.GetInt(game::Inventory::CountKey(int(id)));
-            for (int s = 0; s < n; ++s) {
-                const std::string u = game::Inventory::UniqueId(int(id), s);
-                out[u] = saves.GetString(game::Inventory::RarityKey(u));
-            }
-        }
-        return out;
-    }
-};
 
 TEST_F(LevelFixture, AChestOfThreeTakesThreeTapsToRevealAndTwoMoreToClose) {
     // Tapped at once after the last reveal, and after the show routine has ended by itself.

@@ -17,16 +17,23 @@ class GameFixture : public ::testing::Test {
         dataDir = TestFolder("rr-game");
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
-        engine::EngineConfig config;
-        config.dataDir = dataDir;
-        config.contentDir = contentDir;
         clock = std::make_shared<engine::ManualWallClock>(
             *engine::ParseIso8601("2026-12-23T09:00:00Z"));
-        config.wallClock = clock;
-        engine = std::make_unique<engine::Engine>(config);
+        engine = MakeEngine(dataDir);
         scope = std::make_unique<engine::Engine::Scope>(*engine);
-        game::ConfigureEngine(*engine);
-        engine->scenes.CreateScene("Test");
+    }
+    // An engine over the data folder `folder` with the fixture's content and wall clock, every
+    // game component registered and an empty scene.
+    std::unique_ptr<engine::Engine> MakeEngine(const std::filesystem::path& folder) {
+        engine::EngineConfig config;
+        config.dataDir = folder;
+        config.contentDir = contentDir;
+        config.wallClock = clock;
+        auto made = std::make_unique<engine::Engine>(config);
+        const engine::Engine::Scope current(*made);
+        game::ConfigureEngine(*made);
+        made->scenes.CreateScene("Test");
+        return made;
     }
     void TearDown() override {
         scope.reset();

@@ -1,5 +1,8 @@
+#include "LevelFixture.hpp"
 #include "MetaFixture.hpp"
+#include "buildings/UpgradeBuildingPanel.hpp"
 #include "engine/Prefab.hpp"
+#include "foundation/FormatDigits.hpp"
 #include "meta/UpgradeItem.hpp"
 #include "meta/UpgradePanel.hpp"
 
@@ -246,6 +249,51 @@ TEST_F(UpgradesTest, AConstructionBuildsTheClosedSite) {
     EXPECT_EQ(gold->Value(), 10);
     EXPECT_TRUE(ItemOf(panel, 0)->GetIsBuy());
     EXPECT_TRUE(RunUntil([&] { return t1->GetIsOpen(); }, 5) >= 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A global upgrade bought while a building's upgrade panel shows that building: the panel shows
+// the new stat at once, not only when it is opened again.
+TEST_F(LevelFixture, AGlobalUpgradeRedrawsTheBuildingUpgradePanelThatIsShowing) {
+    struct Case {
+        const char* item;      // in the level's upgrade screen
+        const char* building;  // the one it lists
+        const char* label;     // the stat on the building's panel
+        float factor;
+    } cases[] = {
+        {"Damage", "Barrack_1", "Canvas/UpgradeBarrackPanel/Body/Damage/Value", 2},
+        {"Reward", "Tower_1", "Canvas/UpgradeTowerPanel/Body/Reward/Value", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        for (const char* site : {"barrack_0", "barrack_1", "barrack_2", "tower_0", "tower_1"})
+            Saves().AddBool(std::string(site) + "_open", true);
+        LoadLevel(0);
+        engine->RunFor(0.2);  // the sites restore, then the upgrades
+        auto* building = engine->Find(c.building)->GetComponent<game::Building>();
+        ASSERT_NE(building, nullptr);
+        game::UpgradeBuildingPanel* panel = building->UpgradePanel();
+        panel->Open(*building, building->PointUpgrade());
+        engine->RunFor(0.5);
+        ASSERT_TRUE(panel->IsShown());
+        const auto shown = [&] {
+            return engine->Find(c.label)->GetComponent<engine::Text>()->text;
+        };
+        const float before =
+            std::string(c.item) == "Damage" ? building->Damage() : float(building->Reward());
+        EXPECT_EQ(shown(), game::FormatDigits::Format(int64_t(before)));
+        auto* item = engine->Find(std::string("UpgradeScreen/Window/Panel/List/") + c.item)
+                         ->GetComponent<UpgradeItem>();
+        Find<game::GoldCurrency>()->SetValue(item->GetInitPrice());
+        item->OnBuy();
+        ASSERT_TRUE(item->GetIsBuy());
+        EXPECT_EQ(shown(), game::FormatDigits::Format(int64_t(before * c.factor)));
+        EXPECT_TRUE(panel->IsShown());
+        Saves().DeleteSaves();
+    }
 }
 
 }  // namespace

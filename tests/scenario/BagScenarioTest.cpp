@@ -42,6 +42,7 @@ TEST_F(BagScenarioTest, WearLevelAndMergeThroughTheBagScreen) {
         "get Commander/View\n"                       // 27
         "quit\n";
     MarkNewEquipmentSeen();
+    MarkTutorialDone();
     const RunResult r = Run(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.answers.size(), 29u) << r.out;

@@ -52,7 +52,7 @@ TEST_F(BattleScenarioTest, AutoplayWinsLevelZeroAndTheSameSeedPlaysTheSameBattle
 // The battle's state at the win of Level_0 with seed 1, as a fingerprint. It moves whenever the
 // battle plays differently: a change that means to alter the battle updates it and says why.
 TEST_F(BattleScenarioTest, GoldenStateHashOfLevelZeroWithSeedOne) {
-    const std::string kGolden = "1a613db7fd713792";
+    const std::string kGolden = "6d58dfbb6534b763";
     const RunResult r = AutoplayFresh(1);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json* s = Summary(r);
@@ -248,6 +248,7 @@ namespace {
 // A finger drag down the field pulls the camera up the battlefield, headless as in the window,
 // and it stays there once the finger lifts.
 TEST_F(ScenarioTest, HeadlessDragMovesTheCameraAsAMouseDragDoes) {
+    MarkTutorialDone();
     const RunResult r =
         Run("advance 10\ntap Canvas/OpenEquipmentPanel/Panel/Window/Close\nget Camera Rig\n"
             "drag 270 800 270 300 0.5\nget Camera Rig\nadvance 1\nget Camera Rig\nquit\n");

@@ -11,6 +11,7 @@ TEST_F(ScenarioTest, TapsBuyABarrackThenUpgradeItAndAHeldPressRepeats) {
     const std::string panel = "Canvas/OpenBarrackPanel/Body";
     const std::string upgrade = "Canvas/UpgradeBarrackPanel/Body";
     MarkNewEquipmentSeen();
+    MarkTutorialDone();
     const RunResult r =
         Run("setpref gold string 300\nadvance 10\n"
             "tap Barrack_2\nadvance 0.5\nget " +
@@ -61,6 +62,7 @@ TEST_F(ScenarioTest, TapsBuyABarrackThenUpgradeItAndAHeldPressRepeats) {
 
 TEST_F(ScenarioTest, PanelsSpeakTheChosenLanguage) {
     MarkNewEquipmentSeen();
+    MarkTutorialDone();
     const RunResult r =
         Run("advance 10\ntap Tower_1\nadvance 0.5\n"
             "get Canvas/OpenTowerPanel/Body/Header/Name\n"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestFolder.hpp"
+#include "TutorKeys.hpp"
 
 // Runs the real binary headless with a script, as a user or a bot would.
 struct RunResult {
@@ -74,6 +75,16 @@ class ScenarioTest : public ::testing::Test {
     // something else marks it as seen in the data folder first.
     void MarkNewEquipmentSeen() {
         const RunResult r = Run("setpref first_open_level_0 string 1\nquit\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
+    // The guided steps lock all but one control on a fresh data folder; a test about something
+    // else marks the guided phase done first.
+    void MarkTutorialDone() {
+        std::string script;
+        for (const char* key : kTutorDoneKeys)
+            script += std::string("setpref ") + key + " string 1\n";
+        const RunResult r = Run(script + "quit\n");
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
 

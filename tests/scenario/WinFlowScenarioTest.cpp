@@ -46,14 +46,7 @@ class WinFlowTest : public ::testing::Test {
     }
     // The autoplay builds until the castle falls; the player takes over at the win panel.
     void PlayUntilTheWinPanel() {
-        ASSERT_TRUE(Ask("autoplay on")["ok"]);
-        bool won = false;
-        for (int i = 0; i < 1200 && !won; ++i) {
-            Ask("advance 0.5");
-            won = Active("Canvas/WinPanel");
-        }
-        ASSERT_TRUE(won) << "the castle never fell";
-        Ask("autoplay off");
+        ASSERT_TRUE(AutoplayUntilTheWinPanel(*session_)) << "the castle never fell";
     }
     fs::path dir_;
     std::unique_ptr<app::HeadlessSession> session_;

@@ -84,6 +84,8 @@ class AutoplayModule : public engine::FrameModule {
     void Reach(const std::optional<Purchase>& want, int64_t gold);
     // Closes (or claims) the first window that covers the field; false when none does.
     bool CloseWindows();
+    // Taps what a running guided step points at; true when it did.
+    bool FollowTutor();
     // A screen point with only the tap catcher over the field and no site within reach: where a
     // person taps to close a panel.
     std::optional<engine::Vec2> EmptyGround();
