@@ -240,13 +240,16 @@ def buy_by_touch(browser, site):
     end = time.time() + 60
     while time.time() < end and not bought(browser, site):
         if active(browser, NEWS):
-            browser.touch(*css_point(browser, NEWS_CLOSE))
-            poll(lambda: not active(browser, NEWS), 5)
+            close_news(browser, 0)
         elif active(browser, PANEL):
-            # The panel pops in; its frame is kept once the buy button stands still.
+            # The panel pops in; its frame is kept once the buy button stands still, and only
+            # if no window came over it meanwhile.
             button = poll(lambda: steady(browser, PANEL + "/Buy"), 5)
             if panel_frame is None and button:
-                panel_frame = canvas_frame(browser, browser.screenshot(), "panel")
+                frame = canvas_frame(browser, browser.screenshot(), "panel")
+                if active(browser, NEWS) or not active(browser, PANEL):
+                    continue
+                panel_frame = frame
                 # The button is 380x130 of the game's 1080 columns: half that in the frame.
                 buy_box = around(frame_point(browser, PANEL + "/Buy"), 95, 32, 95, 32)
             browser.touch(*css_point(browser, PANEL + "/Buy"))
@@ -258,6 +261,19 @@ def buy_by_touch(browser, site):
         raise Stop("the first site could not be bought by touch")
     check(panel_frame is not None, "the site's purchase panel showed")
     return panel_frame, buy_box
+
+
+def close_news(browser, wait):
+    """Closes the new-equipment window by its button if it shows, or comes within `wait` s."""
+    if not poll(lambda: active(browser, NEWS), wait):
+        return
+    end = time.time() + 20
+    while time.time() < end and active(browser, NEWS):
+        # The window pops in: its button is touched once it stands still.
+        poll(lambda: steady(browser, NEWS_CLOSE), 5)
+        browser.touch(*css_point(browser, NEWS_CLOSE))
+        poll(lambda: not active(browser, NEWS), 3)
+    check(not active(browser, NEWS), "the new-equipment window closes by its button")
 
 
 def steady(browser, path):
@@ -355,12 +371,15 @@ def main():
         if not check(site is not None, "the level has a barrack site"):
             raise Stop("no barrack site")
         check(not bought(browser, site), "a fresh page starts with the first site not bought")
+        # A new player's first window comes a second of game time into the level.
+        close_news(browser, 5)
         shots["panel"], buy_box = buy_by_touch(browser, site)
         site_at = frame_point(browser, site)
         browser.wait("['MeleeUnit', 'RangeUnit'].map((n) => "
                      "(Module.rrCommand('find ' + n).paths || []).length).reduce((a, b) => a + b)",
                      40, "warriors come out")
         # Two frames half a second apart while the warriors walk.
+        close_news(browser, 0)
         shots["battle"] = canvas_frame(browser, browser.screenshot(), "battle")
         warriors_at = [frame_point(browser, path)
                        for path in browser.command("find MeleeUnit").get("paths", [])]
