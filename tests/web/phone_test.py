@@ -367,6 +367,9 @@ def main():
                           ("rrLevelGameTime", "boot_game_s")):
             figures[name] = round(browser.js(f"Module.{key}"), 3 if name == "boot_game_s" else 0)
 
+        # The page is the players' build: the testers' panel removed itself with its button.
+        check(not browser.command("find DebugPanel").get("paths"),
+              "the players' page has no debug panel")
         site = first_site(browser)
         if not check(site is not None, "the level has a barrack site"):
             raise Stop("no barrack site")
