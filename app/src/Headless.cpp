@@ -37,7 +37,10 @@ HeadlessSession::HeadlessSession(const Options& options)
     : clock(std::make_shared<DriverClock>()),
       game(MakeGameOptions(options, clock, true)),
       driver(game, clock) {
-    engine::Engine& e = game.engine();
+    AddAutoplayCommand(driver, game.engine());
+}
+
+void AddAutoplayCommand(Driver& driver, engine::Engine& e) {
     driver.SetCommand("autoplay", [&e](const Driver::Args& a) {
         if (a.words.size() != 1 || (a.words[0] != "on" && a.words[0] != "off"))
             return Driver::Error("autoplay on|off");

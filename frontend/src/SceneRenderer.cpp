@@ -271,6 +271,7 @@ void SceneRenderer::DrawGround(engine::Engine& e) {
         // Farther rows first, so a nearer tree covers the one behind it.
         for (float ty = std::ceil(view.maxY); ty >= std::floor(view.minY) - 1; --ty)
             for (float tx = std::floor(view.minX) - 1; tx <= std::ceil(view.maxX); ++tx) {
+                // Unsigned, so the product wraps instead of overflowing; the same bits.
                 const uint32_t h =
                     Mix(uint32_t(int(tx)) * 83492791u ^ uint32_t(int(ty)) * 297121507u);
                 if (h % 3 != 0) continue;

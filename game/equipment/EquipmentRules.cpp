@@ -1,8 +1,9 @@
 #include "equipment/EquipmentRules.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "port/FloatChars.hpp"
 
 namespace game {
 
@@ -51,7 +52,7 @@ std::string PrecentText(float precent) {
     char buffer[32];
     // to_chars ignores the locale and gives the shortest text that reads back as the same float.
     const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, precent, std::chars_format::fixed);
+        port::ToChars(buffer, buffer + sizeof buffer, precent, std::chars_format::fixed);
     return "+" + std::string(buffer, result.ptr) + "%";
 }
 

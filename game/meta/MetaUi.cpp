@@ -1,7 +1,5 @@
 #include "meta/MetaUi.hpp"
 
-#include <charconv>
-
 #include "battle/BattleManager.hpp"
 #include "buildings/Barrack.hpp"
 #include "engine/Engine.hpp"
@@ -12,6 +10,7 @@
 #include "foundation/Currency.hpp"
 #include "foundation/LevelContext.hpp"
 #include "foundation/PoolCurrency.hpp"
+#include "port/FloatChars.hpp"
 
 namespace game::meta_ui {
 
@@ -59,7 +58,7 @@ void Bind(std::vector<engine::Subscription>& subscriptions,
 
 std::string ShortFloat(float value) {
     char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto r = port::ToChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, r.ptr);
 }
 

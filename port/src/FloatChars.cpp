@@ -105,20 +105,24 @@ Decimal Shortest(F value) {
     }
 }
 
+// `format` general: fixed or scientific, whichever is shorter (fixed on a tie).
 template <class F>
-std::to_chars_result ShortestText(char* first, char* last, F value) {
+std::to_chars_result ShortestText(char* first, char* last, F value, std::chars_format format) {
     if (std::string special = NonFinite(double(value)); !special.empty())
         return Put(first, last, special);
-    if (value == 0) return Put(first, last, std::signbit(value) ? "-0" : "0");
-    const std::string sign = value < 0 ? "-" : "";
+    const std::string sign = std::signbit(value) ? "-" : "";
+    if (value == 0)
+        return Put(first, last, sign + (format == std::chars_format::scientific ? "0e+00" : "0"));
     Decimal d = Shortest(std::fabs(value));
     while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
     const std::string scientific = d.Scientific();
+    if (format == std::chars_format::scientific) return Put(first, last, sign + scientific);
     const int n = int(d.digits.size());
+    const bool general = format != std::chars_format::fixed;
     std::string fixed;
     if (d.exponent >= n - 1) {
         // A whole number: the fixed form spells the value's exact digits, as %.0f does.
-        if (std::size_t(d.exponent + 1) > scientific.size())
+        if (general && std::size_t(d.exponent + 1) > scientific.size())
             return Put(first, last, sign + scientific);
         char buf[400];
         std::snprintf(buf, sizeof buf, "%.0f", double(std::fabs(value)));
@@ -128,7 +132,8 @@ std::to_chars_result ShortestText(char* first, char* last, F value) {
     } else {
         fixed = "0." + std::string(-d.exponent - 1, '0') + d.digits;
     }
-    return Put(first, last, sign + (fixed.size() <= scientific.size() ? fixed : scientific));
+    return Put(first, last,
+               sign + (!general || fixed.size() <= scientific.size() ? fixed : scientific));
 }
 
 bool IsDigit(char c) {
@@ -204,11 +209,19 @@ std::from_chars_result Parse(const char* first, const char* last, F& value) {
 }  // namespace
 
 std::to_chars_result ToChars(char* first, char* last, double value) {
-    return ShortestText(first, last, value);
+    return ShortestText(first, last, value, std::chars_format::general);
 }
 
 std::to_chars_result ToChars(char* first, char* last, float value) {
-    return ShortestText(first, last, value);
+    return ShortestText(first, last, value, std::chars_format::general);
+}
+
+std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format) {
+    return ShortestText(first, last, value, format);
+}
+
+std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format) {
+    return ShortestText(first, last, value, format);
 }
 
 std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
@@ -232,49 +245,50 @@ std::from_chars_result FromChars(const char* first, const char* last, float& val
 
 }  // namespace fallback
 
-#if RR_STD_FLOAT_CHARS
+namespace {
+// The library's functions where it has them, the fallback elsewhere; the branch not taken is
+// never instantiated, so the library need not declare it.
+template <class... Args>
+std::to_chars_result To(Args... args) {
+    if constexpr (RR_STD_FLOAT_CHARS)
+        return std::to_chars(args...);
+    else
+        return fallback::ToChars(args...);  // a float's precision form widens it exactly
+}
+template <class F>
+std::from_chars_result From(const char* first, const char* last, F& value) {
+    if constexpr (RR_STD_FLOAT_CHARS)
+        return std::from_chars(first, last, value);
+    else
+        return fallback::FromChars(first, last, value);
+}
+}  // namespace
+
 std::to_chars_result ToChars(char* first, char* last, double value) {
-    return std::to_chars(first, last, value);
+    return To(first, last, value);
 }
 std::to_chars_result ToChars(char* first, char* last, float value) {
-    return std::to_chars(first, last, value);
+    return To(first, last, value);
+}
+std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format) {
+    return To(first, last, value, format);
+}
+std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format) {
+    return To(first, last, value, format);
 }
 std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
                              int precision) {
-    return std::to_chars(first, last, value, format, precision);
+    return To(first, last, value, format, precision);
 }
 std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format,
                              int precision) {
-    return std::to_chars(first, last, value, format, precision);
+    return To(first, last, value, format, precision);
 }
 std::from_chars_result FromChars(const char* first, const char* last, double& value) {
-    return std::from_chars(first, last, value);
+    return From(first, last, value);
 }
 std::from_chars_result FromChars(const char* first, const char* last, float& value) {
-    return std::from_chars(first, last, value);
+    return From(first, last, value);
 }
-#else
-std::to_chars_result ToChars(char* first, char* last, double value) {
-    return fallback::ToChars(first, last, value);
-}
-std::to_chars_result ToChars(char* first, char* last, float value) {
-    return fallback::ToChars(first, last, value);
-}
-std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
-                             int precision) {
-    return fallback::ToChars(first, last, value, format, precision);
-}
-std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format,
-                             int precision) {
-    // A float widens to double exactly, so its digits are the same.
-    return fallback::ToChars(first, last, double(value), format, precision);
-}
-std::from_chars_result FromChars(const char* first, const char* last, double& value) {
-    return fallback::FromChars(first, last, value);
-}
-std::from_chars_result FromChars(const char* first, const char* last, float& value) {
-    return fallback::FromChars(first, last, value);
-}
-#endif
 
 }  // namespace port

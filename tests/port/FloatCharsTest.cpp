@@ -28,6 +28,16 @@ std::string FallbackText(F value) {
     return std::string(buf, r.ptr);
 }
 
+// The shortest text in one format; a fixed text can be hundreds of digits long.
+template <class F>
+std::string FormatText(F value, std::chars_format format, bool fallback = false) {
+    char buf[400];
+    const auto r = fallback ? port::fallback::ToChars(buf, buf + sizeof buf, value, format)
+                            : port::ToChars(buf, buf + sizeof buf, value, format);
+    EXPECT_EQ(r.ec, std::errc());
+    return std::string(buf, r.ptr);
+}
+
 // The texts the desktop library writes; every build must write the same.
 TEST(FloatChars, ShortestTextMatchesTheDesktopLibrary) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -96,6 +106,17 @@ TEST(FloatChars, FallbackAgreesWithTheLibraryOnRandomValues) {
         if (std::isfinite(d)) {
             ASSERT_EQ(std::strtod(want_d.c_str(), nullptr), d);
         }
+        for (const auto format : {std::chars_format::fixed, std::chars_format::scientific}) {
+            char wide[400];
+            ASSERT_EQ(FormatText(f, format, true),
+                      std::string(wide, std::to_chars(wide, wide + sizeof wide, f, format).ptr))
+                << std::hexfloat << f;
+            if (format == std::chars_format::scientific || std::fabs(d) < 1e300) {
+                ASSERT_EQ(FormatText(d, format, true),
+                          std::string(wide, std::to_chars(wide, wide + sizeof wide, d, format).ptr))
+                    << std::hexfloat << d;
+            }
+        }
     }
     // Powers of two, where the rounding interval is lopsided, at every exponent.
     for (int e = -1074; e <= 1023; ++e) {
@@ -111,6 +132,34 @@ TEST(FloatChars, FallbackAgreesWithTheLibraryOnRandomValues) {
 #else
     GTEST_SKIP() << "this library has no floating-point to_chars to compare with";
 #endif
+}
+
+// One format, still the shortest digits: a fixed text never turns scientific, nor the other way.
+TEST(FloatChars, ShortestTextInOneFormat) {
+    const struct {
+        double value;
+        std::chars_format format;
+        const char* text;
+    } cases[] = {
+        {0.0001, std::chars_format::fixed, "0.0001"},
+        {1e16, std::chars_format::fixed, "10000000000000000"},
+        {1e23, std::chars_format::fixed, "99999999999999991611392"},  // the exact digits
+        {-2.5, std::chars_format::fixed, "-2.5"},
+        {-0.0, std::chars_format::fixed, "-0"},
+        {0.0, std::chars_format::scientific, "0e+00"},
+        {123456.0, std::chars_format::scientific, "1.23456e+05"},
+        {0.001, std::chars_format::scientific, "1e-03"},
+        {0.001, std::chars_format::general, "0.001"},
+        {std::numeric_limits<double>::infinity(), std::chars_format::fixed, "inf"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatText(c.value, c.format), c.text) << c.text;
+        EXPECT_EQ(FormatText(c.value, c.format, true), c.text) << c.text;
+    }
+    // The percentages the equipment shows: a float's shortest digits, not its exact value.
+    EXPECT_EQ(FormatText(0.1f, std::chars_format::fixed), "0.1");
+    EXPECT_EQ(FormatText(12.5f, std::chars_format::fixed), "12.5");
+    EXPECT_EQ(FormatText(1e10f, std::chars_format::fixed), "10000000000");
 }
 
 TEST(FloatChars, PrecisionFormatsAreThePrintfOnes) {

@@ -89,6 +89,9 @@ struct HeadlessSession {
     Driver driver;
 };
 
+// The driver's "autoplay on|off", which the headless session and the page share.
+void AddAutoplayCommand(Driver& driver, engine::Engine& e);
+
 // Runs a headless session from the options; returns the process exit code.
 int RunHeadless(const struct Options& options, std::istream& in, std::ostream& out);
 // Runs the game in a window; false in `opened` when no window could be opened.

@@ -12,6 +12,9 @@ namespace port {
 // shorter (fixed on a tie), as std::to_chars(first, last, value) writes it.
 std::to_chars_result ToChars(char* first, char* last, double value);
 std::to_chars_result ToChars(char* first, char* last, float value);
+// The shortest text that reads back, in the one `format` given (fixed, scientific or general).
+std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format);
+std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format);
 // printf's %.*e or %.*f: `format` is scientific or fixed.
 std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
                              int precision);
@@ -26,6 +29,8 @@ std::from_chars_result FromChars(const char* first, const char* last, float& val
 namespace fallback {
 std::to_chars_result ToChars(char* first, char* last, double value);
 std::to_chars_result ToChars(char* first, char* last, float value);
+std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format);
+std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format);
 std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
                              int precision);
 std::from_chars_result FromChars(const char* first, const char* last, double& value);
