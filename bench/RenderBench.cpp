@@ -10,6 +10,7 @@
 #include "Game.hpp"
 #include "engine/Atlas.hpp"
 #include "engine/Engine.hpp"
+#include "engine/PlayerPrefs.hpp"
 #include "engine/Prefab.hpp"
 #include "engine/Random.hpp"
 
@@ -41,6 +42,18 @@ bool RunToLevel(game::Game& game) {
     return false;
 }
 
+// Frames until the loading curtain has lifted off the level; false when it stays. Until then it
+// covers the screen, and a frame drawn under it measures pictures nobody sees.
+bool RunUntilCurtainLifts(game::Game& game) {
+    engine::Engine::Scope scope(game.engine());
+    for (int i = 0; i < 60 * 10; ++i) {
+        const engine::GameObject* alert = game.engine().Find("Canvas/Curtain/Alert");
+        if (alert && !alert->activeInHierarchy()) return true;
+        game.Frame();
+    }
+    return false;
+}
+
 // Level_0 with `fighters` warriors and enemies standing in view, half of them showing their
 // health bar, drawn at 540x960.
 struct Battlefield {
@@ -54,8 +67,11 @@ struct Battlefield {
         window = frontend::Window::Open(wo, error);
         if (!window) return;
         atlas = engine::Atlas::LoadForScreen(ArtDir(), 540.0f / 360.0f, RR_TEST_CONTENT_DIR);
-        if (!window->UseAtlas(atlas, error) || !game.Boot() || !RunToLevel(game)) {
-            if (error.empty()) error = "the level did not load";
+        bool ready = window->UseAtlas(atlas, error) && game.Boot();
+        // The first start's new-equipment window would cover the field.
+        if (ready) game.engine().prefs().SetString("first_open_level_0", "1");
+        if (!ready || !RunToLevel(game) || !RunUntilCurtainLifts(game)) {
+            if (error.empty()) error = "the level did not load, or its curtain did not lift";
             window.reset();
             return;
         }
@@ -75,6 +91,12 @@ struct Battlefield {
     std::unique_ptr<frontend::Window> window;
 };
 
+// Out of line, so an instruction count can take the measured frames alone
+// (valgrind --tool=callgrind --toggle-collect='*MeasuredDraw*').
+[[gnu::noinline]] frontend::FrameStats MeasuredDraw(frontend::Window& window, engine::Engine& e) {
+    return window.Present(e);
+}
+
 void DrawFrames(benchmark::State& state, const std::string& renderer) {
     std::string error;
     Battlefield field(int(state.range(0)), renderer, error);
@@ -87,7 +109,13 @@ void DrawFrames(benchmark::State& state, const std::string& renderer) {
     // The first drawing resamples the pages for the screen; that is start-up work.
     field.window->Present(field.game.engine());
     // Presenting makes a GPU renderer finish its work; offscreen there is nothing to show.
-    for (auto _ : state) stats = field.window->Present(field.game.engine());
+    if (const char* shot = std::getenv("RR_BENCH_SHOT")) {
+        // RR_BENCH_SHOT=PREFIX keeps the measured picture as PREFIX<fighters>.png, to look at.
+        std::string ignored;
+        field.window->Screenshot(field.game.engine(),
+                                 shot + std::to_string(state.range(0)) + ".png", ignored);
+    }
+    for (auto _ : state) stats = MeasuredDraw(*field.window, field.game.engine());
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["quads"] = stats.quads;
 }

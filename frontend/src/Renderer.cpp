@@ -71,7 +71,12 @@ void Resample(const engine::AtlasPage& page, const engine::AtlasRegion& r, int w
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        (info.flags & SDL_RENDERER_SOFTWARE))
+        texelBias_ = 0.25f;
+}
 
 void Renderer::ReleaseScaled() {
     for (auto& p : scaledPages_)
@@ -284,6 +289,15 @@ void Renderer::Quad(const engine::Vec2 (&corners)[4], const engine::Vec2 (&uv)[4
                     engine::Color tint) {
     const SDL_Color c = ToSdl(tint);
     if (c.a == 0) return;
+    // Wholly off the target: nothing to send.
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const engine::Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (maxX <= 0 || maxY <= 0 || minX >= float(width_) || minY >= float(height_)) return;
     const int base = int(vertices_.size());
     for (int i = 0; i < 4; ++i)
         vertices_.push_back({{corners[i].x, corners[i].y}, c, {uv[i].x, uv[i].y}});
@@ -309,11 +323,11 @@ void Renderer::Sprite(const engine::AtlasRegion& region, const SpritePlacement& 
             const float py = at.scale.y < 0 ? 1 - pivot.y : pivot.y;
             const float left = std::round(at.position.x - px * w);
             const float top = std::round(at.position.y - (1 - py) * h);
-            float u0 = float(s.x) / float(page.width);
-            float u1 = float(s.x + s.width) / float(page.width);
+            float u0 = (float(s.x) + texelBias_) / float(page.width);
+            float u1 = (float(s.x + s.width) + texelBias_) / float(page.width);
             if (at.scale.x < 0) std::swap(u0, u1);
-            float v0 = float(s.y) / float(page.height);
-            float v1 = float(s.y + s.height) / float(page.height);
+            float v0 = (float(s.y) + texelBias_) / float(page.height);
+            float v1 = (float(s.y + s.height) + texelBias_) / float(page.height);
             if (at.scale.y < 0) std::swap(v0, v1);
             const engine::Vec2 corners[4] = {
                 {left, top}, {left + w, top}, {left + w, top + h}, {left, top + h}};
@@ -335,10 +349,10 @@ void Renderer::Sprite(const engine::AtlasRegion& region, const SpritePlacement& 
     for (int i = 0; i < 4; ++i)
         corners[i] = {at.position.x + local[i].x * cs + local[i].y * sn,
                       at.position.y - local[i].x * sn + local[i].y * cs};
-    const float u0 = float(region.x) / float(page.width);
-    const float u1 = float(region.x + region.width) / float(page.width);
-    const float v0 = float(region.y) / float(page.height);
-    const float v1 = float(region.y + region.height) / float(page.height);
+    const float u0 = (float(region.x) + texelBias_) / float(page.width);
+    const float u1 = (float(region.x + region.width) + texelBias_) / float(page.width);
+    const float v0 = (float(region.y) + texelBias_) / float(page.height);
+    const float v1 = (float(region.y + region.height) + texelBias_) / float(page.height);
     const engine::Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     Quad(corners, uv, tint);
 }
@@ -348,12 +362,11 @@ void Renderer::SpriteIn(const engine::AtlasRegion& region, const PixelRect& dst,
     if (size_t(region.page) >= pages_.size() || !atlas_ || dst.w <= 0 || dst.h <= 0) return;
     const PageTexture& page = pages_[size_t(region.page)];
     Use(page.texture);
-    const float u0 = (float(region.x) + part.x * float(region.width)) / float(page.width);
-    const float u1 =
-        (float(region.x) + (part.x + part.w) * float(region.width)) / float(page.width);
-    const float v0 = (float(region.y) + part.y * float(region.height)) / float(page.height);
-    const float v1 =
-        (float(region.y) + (part.y + part.h) * float(region.height)) / float(page.height);
+    const float x = float(region.x) + texelBias_, y = float(region.y) + texelBias_;
+    const float u0 = (x + part.x * float(region.width)) / float(page.width);
+    const float u1 = (x + (part.x + part.w) * float(region.width)) / float(page.width);
+    const float v0 = (y + part.y * float(region.height)) / float(page.height);
+    const float v1 = (y + (part.y + part.h) * float(region.height)) / float(page.height);
     const engine::Vec2 corners[4] = {{dst.x, dst.y},
                                      {dst.x + dst.w, dst.y},
                                      {dst.x + dst.w, dst.y + dst.h},

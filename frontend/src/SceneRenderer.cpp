@@ -373,35 +373,69 @@ void SceneRenderer::DrawSprite(engine::SpriteRenderer& sr) {
 }
 
 void SceneRenderer::DrawSkeleton(engine::SkeletonAnimation& sk) {
+    const engine::Transform& t = sk.transform();
+    const engine::Vec3 s = t.LossyScale();
+    // Slot anchors are in pixels of 1x art, kArtPixelsPerUnit of them a world unit.
+    const float k = ppu_ / kArtPixelsPerUnit;
+    DrawFigure(sk, ToTarget(t.Position()), {k * s.x, k * s.y}, t.RotationZ(), {});
+}
+
+void SceneRenderer::ForEachAttachment(
+    engine::SkeletonAnimation& sk,
+    const std::function<void(const engine::AtlasRegion&, engine::Vec2 anchor)>& visit) {
     const engine::SkeletonData* data = sk.skeleton.data();
     if (!data || !r_.atlas()) return;
     const auto* anchors = r_.atlas()->Slots(data->name);
     if (!anchors) return;
-    const engine::Transform& t = sk.transform();
-    const engine::Vec3 origin = t.Position();
-    const engine::Vec3 s = t.LossyScale();
-    const float rotation = t.RotationZ();
-    const float rad = rotation * float(M_PI) / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
-    std::string name = data->name + "/";
-    const size_t stem = name.size();
+    attachmentName_ = data->name + "/";
+    const size_t stem = attachmentName_.size();
     for (const engine::SkeletonSlotData& slot : data->slots) {
         const std::string shown = sk.ShownAttachment(slot.name);
         if (shown.empty()) continue;
-        name.resize(stem);
-        name += shown;
-        const engine::AtlasRegion* region = r_.Find(name);
+        attachmentName_.resize(stem);
+        attachmentName_ += shown;
+        const engine::AtlasRegion* region = r_.Find(attachmentName_);
         if (!region) continue;
-        engine::Vec2 anchor{};
-        if (auto it = anchors->find(slot.name); it != anchors->end()) anchor = it->second;
-        const float ox = anchor.x / kArtPixelsPerUnit * s.x,
-                    oy = anchor.y / kArtPixelsPerUnit * s.y;
-        const engine::Vec3 at{origin.x + ox * cs - oy * sn, origin.y + ox * sn + oy * cs, origin.z};
-        SpritePlacement p;
-        p.position = ToTarget(at);
-        p.scale = {pictureScale_ * s.x, pictureScale_ * s.y};
-        p.rotation = rotation;
-        r_.Sprite(*region, p, {});
+        const auto it = anchors->find(slot.name);
+        visit(*region, it != anchors->end() ? it->second : engine::Vec2{});
     }
+}
+
+void SceneRenderer::DrawFigure(engine::SkeletonAnimation& sk, engine::Vec2 origin,
+                               engine::Vec2 scale, float rotation, engine::Color tint) {
+    const float rad = rotation * float(M_PI) / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
+    const float perAtlasPixel = 1.0f / float(r_.atlas() ? r_.atlas()->scale() : 1);
+    ForEachAttachment(sk, [&](const engine::AtlasRegion& region, engine::Vec2 anchor) {
+        // The anchor in target pixels from the origin, y up, then turned with the figure.
+        const float ox = anchor.x * scale.x, oy = anchor.y * scale.y;
+        SpritePlacement p;
+        p.position = {origin.x + ox * cs - oy * sn, origin.y - (ox * sn + oy * cs)};
+        p.scale = {scale.x * perAtlasPixel, scale.y * perAtlasPixel};
+        p.rotation = rotation;
+        r_.Sprite(region, p, tint);
+    });
+}
+
+void SceneRenderer::DrawInterfaceFigure(engine::SkeletonAnimation& sk, const PixelRect& box,
+                                        float alpha) {
+    // The figure as it stands now, in pixels of 1x art with y up, fitted whole into its box and
+    // centred there: a change of dress may change its size a little, never spill it out.
+    const float perAtlasPixel = 1.0f / float(r_.atlas() ? r_.atlas()->scale() : 1);
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    ForEachAttachment(sk, [&](const engine::AtlasRegion& region, engine::Vec2 anchor) {
+        const float w = float(region.width) * perAtlasPixel;
+        const float h = float(region.height) * perAtlasPixel;
+        x0 = std::min(x0, anchor.x - region.pivot.x * w);
+        x1 = std::max(x1, anchor.x + (1 - region.pivot.x) * w);
+        y0 = std::min(y0, anchor.y - region.pivot.y * h);
+        y1 = std::max(y1, anchor.y + (1 - region.pivot.y) * h);
+    });
+    if (!(x1 > x0 && y1 > y0) || box.w <= 0 || box.h <= 0) return;
+    const float k = std::min(box.w / (x1 - x0), box.h / (y1 - y0));
+    const float mirror = sk.transform().LossyScale().x < 0 ? -1.0f : 1.0f;
+    const engine::Vec2 origin{box.x + box.w / 2 - mirror * (x0 + x1) / 2 * k,
+                              box.y + box.h / 2 + (y0 + y1) / 2 * k};
+    DrawFigure(sk, origin, {k * mirror, k}, 0, WithAlpha({}, alpha));
 }
 
 void SceneRenderer::DrawParticles(engine::ParticleSystem& ps) {
@@ -576,10 +610,14 @@ void SceneRenderer::DrawWorldGraphic(engine::Graphic& graphic) {
 
 void SceneRenderer::DrawInterface(engine::Engine& e) {
     for (const engine::DrawItem& item : e.Module<engine::EventSystem>().DrawList()) {
-        if (!item.graphic || item.alpha <= 0) continue;
+        if ((!item.graphic && !item.figure) || item.alpha <= 0) continue;
         const PixelRect box = ScreenToTarget(item.rect);
         r_.SetClip(item.clipped ? std::optional<PixelRect>(ScreenToTarget(item.clip))
                                 : std::nullopt);
+        if (item.figure) {
+            DrawInterfaceFigure(*item.figure, box, item.alpha);
+            continue;
+        }
         engine::Graphic& graphic = *item.graphic;
         if (auto* text = dynamic_cast<engine::Text*>(&graphic)) {
             // The canvas scale and any punch on the way are in the object's scale.

@@ -71,10 +71,20 @@ TEST_F(RendererTest, QuadsOfOnePageAreOneGeometryCallUntilTheTextureOrClipChange
         {"500 pictures of one page",
          [&] {
              for (int i = 0; i < 500; ++i)
-                 SpriteAt(*pagePictures[size_t(i) % pagePictures.size()], float(i % 200),
-                          float(i / 3 % 200));
+                 SpriteAt(*pagePictures[size_t(i) % pagePictures.size()], float(40 + i % 120),
+                          float(40 + i / 3 % 120));
          },
          1, 500},
+        {"pictures wholly off the target, on every side, and one across its edge",
+         [&] {
+             for (const auto& [x, y] : {std::pair{-400.0f, 100.0f},
+                                        {600.0f, 100.0f},
+                                        {100.0f, -400.0f},
+                                        {100.0f, 600.0f}})
+                 SpriteAt(*pagePictures[0], x, y);
+             renderer->FillRect({-50, 190, 60, 30}, {1, 0, 0, 1});
+         },
+         1, 1},
         {"pictures, nine-slices and solid boxes mixed",
          [&] {
              for (int i = 0; i < 20; ++i) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/Camera.hpp"
 #include "engine/Engine.hpp"
 #include "engine/SpriteRenderer.hpp"
+#include "engine/anim/SkeletonAnimation.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -134,6 +137,75 @@ TEST_F(SceneRendererTest, DrawsWorldBySortingOrderAndDepthThenBarsThenTheInterfa
     slider->SetValue(1);
     Draw();
     EXPECT_EQ(Pixel(90 + 32 + 25, 160), kGreen) << "a full bar";
+}
+
+// A skeletal figure inside the interface (the bag screen's portrait) is drawn with the atlas's
+// pictures of what its skin wears, inside its rectangle, after the graphics before it in the
+// tree and under those after it.
+TEST_F(SceneRendererTest, AFigureInTheInterfaceIsDrawnInItsPlaceWithItsSkin) {
+    const auto dir = std::filesystem::path(RR_RAMPART_BIN).parent_path() / "art";
+    if (!std::filesystem::exists(Atlas::IndexFile(dir, 1)))
+        GTEST_SKIP() << "no atlas was built at " << dir;
+    const Atlas atlas = Atlas::Load(Atlas::IndexFile(dir, 1));
+    std::string error;
+    ASSERT_TRUE(renderer->SetAtlas(atlas, error)) << error;
+    const auto data = SkeletonData::FromJson(Json::parse(R"({
+        "slots": [{"name": "body", "attachment": "body"}, {"name": "hat", "attachment": "hat"}],
+        "skins": {"default": {"body": "commander_shirt", "hat": "commander_hair"},
+                  "hat_crown": {"hat": "hat_crown"}}})"),
+                                             "Commander.json");  // the atlas's Commander/*
+
+    auto& canvas = engine.CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    auto panel = [&](const char* name, Vec2 at, Vec2 size, Color color) -> GameObject& {
+        auto& g = engine.CreateObject(name, &canvas);
+        auto* rt = g.AddComponent<RectTransform>();
+        rt->SetAnchoredPosition(at);
+        rt->sizeDelta = size;
+        if (color.a > 0) g.AddComponent<Image>()->color = color;
+        return g;
+    };
+    // Screen units are 6 to a pixel (1080 x 1920 on 180 x 320); the canvas's origin is the
+    // middle. The figure's box: pixels 40..140 across, 100..220 down, the figure in its middle;
+    // the cover takes the box's right half.
+    panel("Backdrop", {}, {1080, 1920}, {0, 0, 1, 1});
+    auto& portrait = panel("Portrait", {0, 0}, {600, 720}, {0, 0, 0, 0});
+    auto* figure = portrait.AddComponent<SkeletonAnimation>();
+    figure->SetSkeletonData(data);
+    panel("Cover", {150, 0}, {300, 720}, {1, 0, 0, 1});
+
+    struct Count {
+        int figure = 0, red = 0, gold = 0;
+    };
+    auto count = [&](int x0, int y0, int x1, int y1) {
+        Count c;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = Pixel(x, y);
+                const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
+                c.red += p == kRed;
+                c.figure += p != kBlue && p != kRed;
+                c.gold += r > 200 && g > 150 && b < 70;
+            }
+        return c;
+    };
+    Draw();
+    const Count box = count(40, 100, 90, 220), cover = count(90, 100, 140, 220);
+    EXPECT_GT(box.figure, 800) << "the figure stands in its box";
+    EXPECT_LT(box.gold, 5) << "no crown before it is worn";
+    EXPECT_EQ(cover.red, 50 * 120) << "a later sibling covers the figure";
+    EXPECT_EQ(count(0, 0, 180, 98).figure + count(0, 222, 180, 320).figure, 0)
+        << "nothing of it above or below its box";
+
+    figure->skeleton.SetSkin(data->FindSkin("hat_crown"));
+    Draw();
+    EXPECT_GT(count(40, 100, 90, 220).gold, 20) << "the worn crown shows";
+    EXPECT_EQ(count(90, 100, 140, 220).red, 50 * 120);
+
+    portrait.SetActive(false);
+    Draw();
+    EXPECT_EQ(count(40, 100, 90, 220).figure, 0) << "a hidden portrait draws nothing";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Input.hpp"
+#include "engine/anim/SkeletonAnimation.hpp"
 #include "engine/ui/AspectRatioFitter.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -84,6 +85,7 @@ struct Parts {
     LayoutGroup* layout = nullptr;
     Slider* slider = nullptr;
     const RectMask* mask = nullptr;
+    SkeletonAnimation* figure = nullptr;
 };
 
 enum Role : uint8_t {
@@ -96,7 +98,8 @@ enum Role : uint8_t {
     kSlider,
     kFitter,
     kAspect,
-    kMask
+    kMask,
+    kFigure
 };
 
 uint8_t Classify(Component* c) {
@@ -109,6 +112,7 @@ uint8_t Classify(Component* c) {
     if (dynamic_cast<ContentSizeFitter*>(c)) return kFitter;
     if (dynamic_cast<AspectRatioFitter*>(c)) return kAspect;
     if (dynamic_cast<RectMask*>(c)) return kMask;
+    if (dynamic_cast<SkeletonAnimation*>(c)) return kFigure;
     return kNone;
 }
 
@@ -160,6 +164,9 @@ Parts Scan(const GameObject& g, EventSystem::RoleCache& roles,
                 break;
             case kMask:
                 if (!p.mask) p.mask = static_cast<RectMask*>(c);
+                break;
+            case kFigure:
+                if (!p.figure) p.figure = static_cast<SkeletonAnimation*>(c);
                 break;
             default:
                 break;
@@ -267,6 +274,17 @@ void Walk(GameObject& g, const Rect& parentRect, const Affine& parentWorld, Walk
             item.clipped = st.clipped;
             item.clip = st.clip;
             item.catchesTaps = graphic->raycastTarget && st.blocks;
+            item.sortingOrder = groups[group].order;
+            groups[group].items.push_back(item);
+        }
+        // A figure draws after the object's own graphics (its backdrop), before its children.
+        if (p.figure && p.figure->enabled() && p.rect) {
+            DrawItem item;
+            item.figure = p.figure;
+            item.rect = bounds;
+            item.alpha = st.alpha;
+            item.clipped = st.clipped;
+            item.clip = st.clip;
             item.sortingOrder = groups[group].order;
             groups[group].items.push_back(item);
         }

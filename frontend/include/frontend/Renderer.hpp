@@ -131,6 +131,11 @@ class Renderer {
     CachedText* TextTexture(std::string_view utf8, int pixelSize);
 
     SDL_Renderer* renderer_;
+    // Texels added to a picture's texture coordinates. SDL's software renderer turns an upright
+    // quad into a copy whose source rectangle it truncates from them; a coordinate that lands
+    // a rounding error below a whole texel loses it, and the copy, one texel wider or narrower
+    // than its target, goes through the slow scaling blender (and samples its neighbour).
+    float texelBias_ = 0;
     const engine::Atlas* atlas_ = nullptr;
     std::vector<PageTexture> pages_;
     int width_ = 0, height_ = 0;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -54,6 +56,17 @@ class SceneRenderer {
     void DrawGround(engine::Engine& engine);
     void DrawSprite(engine::SpriteRenderer& sprite);
     void DrawSkeleton(engine::SkeletonAnimation& skeleton);
+    // Each shown attachment's picture with its slot's anchor (pixels of 1x art, y up).
+    void ForEachAttachment(
+        engine::SkeletonAnimation& skeleton,
+        const std::function<void(const engine::AtlasRegion&, engine::Vec2 anchor)>& visit);
+    // The attachments around `origin` (target pixels); `scale` is target pixels per pixel of 1x
+    // art on each axis (negative mirrors), `rotation` turns the whole figure.
+    void DrawFigure(engine::SkeletonAnimation& skeleton, engine::Vec2 origin, engine::Vec2 scale,
+                    float rotation, engine::Color tint);
+    // A figure that stands in the interface, fitted into its rectangle.
+    void DrawInterfaceFigure(engine::SkeletonAnimation& skeleton, const PixelRect& box,
+                             float alpha);
     void DrawParticles(engine::ParticleSystem& particles);
     void DrawWorldGraphic(engine::Graphic& graphic);
     void DrawInterface(engine::Engine& engine);
@@ -71,6 +84,7 @@ class SceneRenderer {
     float screenW_ = 0, screenH_ = 0;
     std::vector<WorldItem> items_;
     std::vector<engine::Graphic*> worldGraphics_;
+    std::string attachmentName_;  // kept between figures: no allocation per attachment
     std::vector<std::pair<const std::type_info*, uint8_t>> roles_;
     std::array<std::pair<const std::type_info*, uint8_t>, 64> roleCache_{};
 };

@@ -14,10 +14,14 @@
 namespace engine {
 
 class InputField;
+class SkeletonAnimation;
 
 // One graphic to draw, in drawing order (later on top).
 struct DrawItem {
     Graphic* graphic = nullptr;
+    // Or a skeletal figure that stands in the interface (a portrait), in its rectangle; such an
+    // item has no graphic and catches no taps.
+    SkeletonAnimation* figure = nullptr;
     Rect rect{};           // world bounds, screen pixels
     float alpha = 1;       // the canvas groups' alphas multiplied, times the colour's alpha
     bool clipped = false;  // a RectMask above it clips it to `clip`
