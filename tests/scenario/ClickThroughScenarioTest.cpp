@@ -106,6 +106,10 @@ bool Gold(Px p) {
 bool White(Px p) {
     return p.r > 215 && p.g > 215 && p.b > 215;
 }
+// A label's white, dimmed a little by a screen over it.
+bool Light(Px p) {
+    return p.r > 195 && p.g > 195 && p.b > 195;
+}
 bool Red(Px p) {
     return p.r > 180 && p.g < 90 && p.b < 90;
 }
@@ -234,9 +238,11 @@ class ClickThroughTest : public ScenarioTest {
     }
 
     // Starts the window build on `data` and waits for its window.
-    void Start(const std::filesystem::path& data, const std::string& lang) {
+    void Start(const std::filesystem::path& data, const std::string& lang,
+               const std::filesystem::path& content) {
         const std::string cmd = env_ + " SDL_AUDIODRIVER=dummy '" + RR_RAMPART_BIN +
-                                "' --data-dir '" + data.string() + "' --lang " + lang + " >'" +
+                                "' --data-dir '" + data.string() + "' --content-dir '" +
+                                content.string() + "' --lang " + lang + " >'" +
                                 (dir / "game.txt").string() + "' 2>&1 & echo $! > '" +
                                 (dir / "gamepid.txt").string() + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -245,6 +251,36 @@ class ClickThroughTest : public ScenarioTest {
             << ReadAll(dir / "game.txt");
         std::istringstream(ReadAll(id)) >> window_;
         ASSERT_FALSE(window_.empty());
+    }
+    // The shipped content with a first level that falls in a minute of play: a weak castle that
+    // summons seldom and weak posts, so the run reaches the win and the chest.
+    std::filesystem::path ShortLevel() {
+        const auto content = dir / "content";
+        if (std::filesystem::exists(content)) return content;
+        CopyContent();
+        const auto map = content / "levels" / "Level_0.tmj";
+        nlohmann::json m = nlohmann::json::parse(ReadAll(map));
+        int changed = 0;
+        for (auto& layer : m["layers"]) {
+            if (!layer.contains("objects")) continue;
+            for (auto& o : layer["objects"]) {
+                if (!o.contains("properties")) continue;
+                const std::string type = o.value("type", "");
+                for (auto& p : o["properties"]) {
+                    const std::string name = p.value("name", "");
+                    const double value = type == "CellEnemy" && name == "Health"        ? 15
+                                         : type == "EnemyCastle" && name == "_maxHeath" ? 150
+                                         : type == "EnemyCastle" && name == "_delay"    ? 8
+                                                                                        : 0;
+                    if (value == 0) continue;
+                    p["value"] = value;
+                    ++changed;
+                }
+            }
+        }
+        EXPECT_GE(changed, 3) << "the first level's castle and posts were not found";
+        std::ofstream(map) << m.dump(1);
+        return content;
     }
     Shot Look() {
         const auto file = dir / "shot.xwd";
@@ -289,9 +325,30 @@ class ClickThroughTest : public ScenarioTest {
     static bool NewEquipmentShown(const Shot& s) {
         return Find(s, {60, 275, 480, 320}, Red).count > 5000;
     }
+    // The win panel's blue frame around its two chests.
+    static bool WinShown(const Shot& s) { return Find(s, {40, 500, 500, 750}, Blue).count > 20000; }
+    // The chest screen dims everything and asks, in a white label under the chest, for a tap.
+    static bool ChestShown(const Shot& s) {
+        long light = 0;
+        for (int y = 100; y < 250; y += 2)
+            for (int x = 0; x < 540; x += 2) {
+                const Px p = s.At(x, y);
+                light += p.r + p.g + p.b;
+            }
+        return light / (75 * 270) < 200 && Find(s, {150, 855, 390, 905}, Light).count > 150;
+    }
     // A screen with its red close button at the top right (settings, the global upgrades, the
     // daily calendar); that button's middle.
     static std::optional<std::pair<int, int>> WindowOpen(const Shot& s) {
+        // A window's light body fills the middle (the calendar's button, red on top, shares the
+        // corner with the close buttons, and a building panel is only half as wide).
+        int light = 0;
+        for (int y = 220; y < 800; y += 4)
+            for (int x = 40; x < 500; x += 4) {
+                const Px p = s.At(x, y);
+                light += p.r > 230 && p.g > 215 && p.b > 170 ? 1 : 0;
+            }
+        if (light < 5000) return std::nullopt;
         const Blob close = Densest(s, {430, 90, 530, 215}, Red, 24);
         if (close.count < 400) return std::nullopt;
         return std::pair{close.cx(), close.cy()};
@@ -299,13 +356,13 @@ class ClickThroughTest : public ScenarioTest {
 
     // One language's run: the field, the first barrack built, two frames of the battle.
     struct Run {
-        Shot base, built, battle1, battle2;
+        Shot base, built, battle1, battle2, won, chest;
     };
     Run Play(const std::string& lang) {
         Run run;
         const auto data = dir / ("data_" + lang);
         std::filesystem::create_directories(data);
-        Start(data, lang);
+        Start(data, lang, ShortLevel());
         if (HasFatalFailure()) return run;
         const auto started = Clock::now();
         auto seconds = [&] {
@@ -332,10 +389,14 @@ class ClickThroughTest : public ScenarioTest {
         bool fast = false;
         int built = 0;
         double builtAt = 0;
-        while (run.battle1.width == 0 && seconds() < 120) {
+        while (run.won.width == 0 && seconds() < 180) {
             for (const auto& site : kSites) {
                 Shot s = Look();
                 if (s.width != 540) break;
+                if (WinShown(s)) {
+                    run.won = s;
+                    break;
+                }
                 // The commander has walked to the first site and built it: its blue roof.
                 if (run.built.width == 0 && Find(s, {40, 620, 150, 720}, Blue).count > 400) {
                     run.built = s;
@@ -385,13 +446,34 @@ class ClickThroughTest : public ScenarioTest {
                 Click(480, 800);  // empty ground below the sites closes a panel
             }
             // Warriors have come out of it and march on the castle.
-            if (run.built.width != 0 && seconds() > builtAt + 20) {
+            if (run.battle1.width == 0 && run.won.width == 0 && run.built.width != 0 &&
+                seconds() > builtAt + 20) {
                 run.battle1 = Look();
                 Sleep(0.5);
                 run.battle2 = Look();
             }
         }
         EXPECT_GT(run.battle1.width, 0) << lang << ": no battle in " << seconds() << " s";
+        EXPECT_GT(run.won.width, 0) << lang << ": the castle stood after " << seconds() << " s";
+        if (run.won.width != 0) {
+            // The win panel grows in and settles with its chests' labels; a person takes the
+            // free chest and taps it open.
+            const auto settled = WaitFor(8, [](const Shot& s) {
+                return WinShown(s) && Find(s, {80, 688, 240, 716}, Light).count > 100;
+            });
+            EXPECT_TRUE(settled) << lang << ": the win panel never showed the free chest's label";
+            if (settled) run.won = *settled;
+            std::optional<Shot> chest;
+            for (int i = 0; i < 4 && !chest; ++i) {
+                Click(158, 600);
+                chest = WaitFor(3, ChestShown);
+            }
+            if (chest) run.chest = *chest;
+        }
+        if (const char* keep = std::getenv("RR_CLICK_SHOTS"))
+            std::filesystem::copy_file(dir / "game.txt",
+                                       std::string(keep) + "/game_" + lang + ".txt",
+                                       std::filesystem::copy_options::overwrite_existing);
         Stop(dir / "gamepid.txt");
         // Its window gone, the next run's window is the only one of the name.
         for (int i = 0; i < 50 && X("xdotool search --name 'Rampart Riot'") == 0; ++i) Sleep(0.2);
@@ -403,9 +485,9 @@ class ClickThroughTest : public ScenarioTest {
 };
 
 // The first level played by mouse clicks in English, then in Russian on a fresh data folder,
-// following the guided steps' hand: each moment's picture shows its parts by the colours of the
-// regions where they stand.
-TEST_F(ClickThroughTest, APersonStartsTheFirstLevelByMouseInEnglishAndRussian) {
+// following the guided steps' hand, from the curtain through the castle's fall to the chest:
+// each moment's picture shows its parts by the colours of the regions where they stand.
+TEST_F(ClickThroughTest, APersonPlaysTheFirstLevelByMouseToTheChestInEnglishAndRussian) {
     Run runs[2];
     const char* langs[] = {"en", "ru"};
     for (int i = 0; i < 2; ++i) {
@@ -423,6 +505,12 @@ TEST_F(ClickThroughTest, APersonStartsTheFirstLevelByMouseInEnglishAndRussian) {
         const double moved = Changed(r.battle1, r.battle2, {0, 80, 540, 860});
         EXPECT_GT(moved, 0.002) << "fighters move between two frames";
         EXPECT_LT(moved, 0.4) << "the ground stays";
+        ASSERT_EQ(r.won.width, 540) << "the castle never fell";
+        EXPECT_GT(Find(r.won, {40, 500, 500, 750}, Blue).count, 20000) << "the win panel's frame";
+        ASSERT_EQ(r.chest.width, 540) << "the chest screen never showed";
+        EXPECT_GT(Find(r.chest, {150, 855, 390, 905}, Light).count, 150) << "its label";
+        EXPECT_GT(Find(r.chest, {210, 305, 330, 425}, Light).count, 1000)
+            << "the item the chest gave, on its light tile";
     }
     // The Russian labels are drawn glyphs, and other ones than the English: the bottom bar's.
     const Box labels{200, 928, 440, 958};
