@@ -21,13 +21,17 @@ inline std::unique_ptr<app::HeadlessSession> BootSession(const std::filesystem::
     return session;
 }
 
+// The session's answer to one driver line, parsed (it throws on text that is not UTF-8); null for
+// a line that gets no answer.
+inline nlohmann::json Ask(app::HeadlessSession& session, const std::string& line) {
+    const auto text = session.driver.AnswerLine(line);
+    return text ? nlohmann::json::parse(*text) : nlohmann::json();
+}
+
 // The built-in player builds until the castle falls and is switched off at the win panel, so a
 // test's player takes over there; false when the castle never fell.
 inline bool AutoplayUntilTheWinPanel(app::HeadlessSession& session) {
-    auto ask = [&](const std::string& line) {
-        const auto text = session.driver.AnswerLine(line);
-        return text ? nlohmann::json::parse(*text) : nlohmann::json();
-    };
+    auto ask = [&](const std::string& line) { return Ask(session, line); };
     if (!ask("autoplay on").value("ok", false)) return false;
     bool won = false;
     for (int i = 0; i < 2400 && !won; ++i) {

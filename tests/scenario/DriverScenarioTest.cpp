@@ -34,11 +34,7 @@ class DriverTest : public ::testing::Test {
         session_ = BootSession(data(), RR_TEST_CONTENT_DIR);
         ASSERT_TRUE(session_);
     }
-    json Ask(const std::string& line) {
-        const auto text = session_->driver.AnswerLine(line);
-        if (!text) return json();
-        return json::parse(*text);  // throws on text that is not UTF-8
-    }
+    json Ask(const std::string& line) { return ::Ask(*session_, line); }
     engine::Engine& E() { return session_->game.engine(); }
 
     fs::path dir_;

@@ -28,10 +28,7 @@ class TutorPathTest : public ::testing::Test {
         session_.reset();
         fs::remove_all(dir_);
     }
-    json Ask(const std::string& line) {
-        const auto text = session_->driver.AnswerLine(line);
-        return text ? json::parse(*text) : json();
-    }
+    json Ask(const std::string& line) { return ::Ask(*session_, line); }
     bool Active(const std::string& path) { return Ask("get " + path).value("active", false); }
     bool Pref(const std::string& key) { return Stored(Ask("pref " + key)); }
     // The tap reached the control, or something inside it.

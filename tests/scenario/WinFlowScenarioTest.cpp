@@ -22,10 +22,7 @@ class WinFlowTest : public ::testing::Test {
         session_.reset();
         fs::remove_all(dir_);
     }
-    json Ask(const std::string& line) {
-        const auto text = session_->driver.AnswerLine(line);
-        return text ? json::parse(*text) : json();
-    }
+    json Ask(const std::string& line) { return ::Ask(*session_, line); }
     // The stored raw value, or null when the key is absent.
     json Pref(const std::string& key) {
         const json a = Ask("pref " + key);
